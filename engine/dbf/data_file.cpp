@@ -1,0 +1,347 @@
+#include "engine/dbf/data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+
+#include "engine/dbf/journal_hooks.h"
+#include "engine/error.h"
+
+namespace lumi::dbf {
+
+namespace {
+
+std::unordered_map<std::string, std::weak_ptr<DataFile>>& Registry() {
+  static std::unordered_map<std::string, std::weak_ptr<DataFile>> files;
+  return files;
+}
+
+std::string RegistryKey(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::absolute(path, ec).lexically_normal();
+  return ec ? path : p.string();
+}
+
+}  // namespace
+
+void ThrowFileError(const std::string& path, const std::string& what) {
+  int e = errno;
+  std::string msg = path + ": " + what;
+  if (e) msg += ": " + std::string(std::strerror(e));
+  throw EngineError(msg);
+}
+
+void DataFile::ReloadFolder(const std::string& folder) {
+  std::string norm = NormalFolder(folder);
+  for (auto& [key, weak] : Registry()) {
+    if (auto f = weak.lock(); f && f->folder_ == norm) f->Reload();
+  }
+}
+
+std::string DataFile::NormalFolder(const std::string& folder) {
+  std::string s = RegistryKey(folder);
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+DataFile::DataFile(std::string path, bool exists, bool read_only)
+    : path_(std::move(path)), exists_(exists), read_only_(read_only) {
+  std::filesystem::path p(RegistryKey(path_));
+  folder_ = p.parent_path().string();
+  name_ = p.filename().string();
+}
+
+DataFile::~DataFile() {
+  CloseFd();
+  auto& reg = Registry();
+  auto it = reg.find(RegistryKey(path_));
+  if (it != reg.end() && it->second.expired()) reg.erase(it);
+}
+
+std::shared_ptr<DataFile> DataFile::Find(const std::string& path) {
+  auto& reg = Registry();
+  auto it = reg.find(RegistryKey(path));
+  if (it == reg.end()) return nullptr;
+  return it->second.lock();
+}
+
+std::shared_ptr<DataFile> DataFile::Open(const std::string& path, bool read_only) {
+  if (auto f = Find(path)) {
+    if (!f->exists()) throw EngineError(path + ": the file does not exist");
+    if (f->read_only_ && !read_only) {
+      errno = 0;
+      ThrowFileError(path, "the file is open for reading only");
+    }
+    return f;
+  }
+  std::shared_ptr<DataFile> f(new DataFile(path, true, read_only));
+  f->OpenFd();
+  struct stat st;
+  if (fstat(f->fd_, &st) != 0) ThrowFileError(path, "cannot read the file's size");
+  if (!S_ISREG(st.st_mode)) {
+    errno = 0;
+    ThrowFileError(path, "not a regular file");
+  }
+  f->on_disk_ = true;
+  f->disk_size_ = f->size_ = static_cast<uint64_t>(st.st_size);
+  Registry()[RegistryKey(path)] = f;
+  return f;
+}
+
+std::shared_ptr<DataFile> DataFile::Create(const std::string& path) {
+  if (auto f = Find(path)) {
+    if (f->exists()) throw EngineError(path + ": the file already exists");
+    f->Revive();
+    return f;
+  }
+  std::shared_ptr<DataFile> f(new DataFile(path, false, false));
+  journal_hooks::BeforeCreate(*f);
+  f->exists_ = true;
+  f->trunc_low_ = 0;
+  Registry()[RegistryKey(path)] = f;
+  return f;
+}
+
+void DataFile::OpenFd() {
+  if (fd_ >= 0) return;
+  fd_ = ::open(path_.c_str(), (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd_ < 0 && !read_only_ && (errno == EACCES || errno == EROFS)) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) read_only_ = true;
+  }
+  if (fd_ < 0) ThrowFileError(path_, "cannot open the file");
+}
+
+void DataFile::CloseFd() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+size_t DataFile::Read(uint64_t off, void* buf, size_t n) const {
+  if (!exists() || off >= size_) return 0;
+  if (n > size_ - off) n = static_cast<size_t>(size_ - off);
+  char* out = static_cast<char*>(buf);
+  // The disk image: bytes below both the disk size and the truncation point.
+  uint64_t disk_end = std::min(disk_size_, trunc_low_);
+  size_t from_disk = 0;
+  if (on_disk_ && off < disk_end) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(n, disk_end - off));
+    while (from_disk < want) {
+      ssize_t r = ::pread(fd_, out + from_disk, want - from_disk,
+                          static_cast<off_t>(off + from_disk));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ThrowFileError(path_, "read error");
+      }
+      if (r == 0) break;
+      from_disk += static_cast<size_t>(r);
+    }
+  }
+  if (from_disk < n) std::memset(out + from_disk, 0, n - from_disk);
+  // Pending ranges over it.
+  auto it = pending_.upper_bound(off);
+  if (it != pending_.begin()) --it;
+  for (; it != pending_.end() && it->first < off + n; ++it) {
+    uint64_t b = std::max(it->first, off);
+    uint64_t e = std::min<uint64_t>(it->first + it->second.size(), off + n);
+    if (b < e) std::memcpy(out + (b - off), it->second.data() + (b - it->first), e - b);
+  }
+  return n;
+}
+
+void DataFile::ReadExact(uint64_t off, void* buf, size_t n) const {
+  if (Read(off, buf, n) != n) throw EngineError(path_ + ": unexpected end of file");
+}
+
+void DataFile::Overlay(uint64_t off, const char* data, size_t n) {
+  if (n == 0) return;
+  uint64_t end = off + n;
+  // The first range that overlaps or touches [off, end].
+  auto it = pending_.upper_bound(off);
+  if (it != pending_.begin()) {
+    auto p = std::prev(it);
+    if (p->first + p->second.size() >= off) it = p;
+  }
+  if (it != pending_.end() && it->first <= off) {
+    // Extend or overwrite inside the range that starts at or before off.
+    std::string& s = it->second;
+    uint64_t start = it->first;
+    pending_bytes_ -= s.size();
+    if (end - start > s.size()) s.resize(end - start);
+    std::memcpy(&s[off - start], data, n);
+    // Absorb following ranges that now overlap or touch.
+    auto next = std::next(it);
+    while (next != pending_.end() && next->first <= start + s.size()) {
+      uint64_t next_end = next->first + next->second.size();
+      if (next_end > start + s.size()) {
+        size_t keep_from = static_cast<size_t>(start + s.size() - next->first);
+        s.append(next->second, keep_from, std::string::npos);
+      }
+      pending_bytes_ -= next->second.size();
+      next = pending_.erase(next);
+    }
+    pending_bytes_ += s.size();
+    return;
+  }
+  // A new range starting at off, absorbing what it touches.
+  std::string s(data, n);
+  while (it != pending_.end() && it->first <= end) {
+    uint64_t r_end = it->first + it->second.size();
+    if (r_end > end) s.append(it->second, static_cast<size_t>(end - it->first), std::string::npos);
+    pending_bytes_ -= it->second.size();
+    it = pending_.erase(it);
+  }
+  pending_bytes_ += s.size();
+  pending_.emplace(off, std::move(s));
+}
+
+void DataFile::Write(uint64_t off, const void* data, size_t n) {
+  if (read_only_) {
+    errno = 0;
+    ThrowFileError(path_, "the file is read-only");
+  }
+  if (!exists()) throw EngineError(path_ + ": the file does not exist");
+  journal_hooks::BeforeWrite(*this, off, n);
+  RawWrite(off, std::string(static_cast<const char*>(data), n));
+  journal_hooks::MaybeSpill(pending_bytes_);
+}
+
+void DataFile::RawWrite(uint64_t off, const std::string& bytes) {
+  Overlay(off, bytes.data(), bytes.size());
+  if (off + bytes.size() > size_) size_ = off + bytes.size();
+}
+
+void DataFile::Truncate(uint64_t size) {
+  if (size >= size_) {
+    if (size > size_) {
+      std::string zeros(static_cast<size_t>(size - size_), '\0');
+      Write(size_, zeros.data(), zeros.size());
+    }
+    return;
+  }
+  if (read_only_) {
+    errno = 0;
+    ThrowFileError(path_, "the file is read-only");
+  }
+  journal_hooks::BeforeTruncate(*this, size);
+  RawSetState(size, true);
+}
+
+void DataFile::RawSetState(uint64_t size, bool exists) {
+  if (!exists) {
+    removed_ = true;
+    size = 0;
+  } else {
+    removed_ = false;
+    exists_ = true;
+  }
+  if (size < size_) {
+    trunc_low_ = std::min(trunc_low_, size);
+    auto it = pending_.lower_bound(size);
+    if (it != pending_.begin()) {
+      auto p = std::prev(it);
+      if (p->first + p->second.size() > size) {
+        pending_bytes_ -= p->second.size();
+        p->second.resize(static_cast<size_t>(size - p->first));
+        pending_bytes_ += p->second.size();
+      }
+    }
+    while (it != pending_.end()) {
+      pending_bytes_ -= it->second.size();
+      it = pending_.erase(it);
+    }
+  } else if (size > size_) {
+    // Growing back: the bytes past the old end read as zeros until rewritten.
+    trunc_low_ = std::min(trunc_low_, size_);
+  }
+  size_ = size;
+}
+
+void DataFile::Remove() {
+  if (!exists()) return;
+  Truncate(0);
+  removed_ = true;
+}
+
+void DataFile::Revive() {
+  if (exists()) return;
+  journal_hooks::BeforeTruncate(*this, 0);
+  RawSetState(0, true);
+}
+
+void DataFile::Flush() {
+  if (removed_) {
+    pending_.clear();
+    pending_bytes_ = 0;
+    if (on_disk_) {
+      CloseFd();
+      if (::unlink(path_.c_str()) != 0 && errno != ENOENT) ThrowFileError(path_, "cannot delete");
+      on_disk_ = false;
+    }
+    exists_ = false;
+    disk_size_ = size_ = 0;
+    trunc_low_ = UINT64_MAX;
+    return;
+  }
+  if (!exists_) return;
+  if (!on_disk_) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) ThrowFileError(path_, "cannot create the file");
+    on_disk_ = true;
+    disk_size_ = 0;
+    if (::ftruncate(fd_, 0) != 0) ThrowFileError(path_, "cannot write");
+  }
+  if (trunc_low_ < disk_size_) {
+    if (::ftruncate(fd_, static_cast<off_t>(trunc_low_)) != 0) ThrowFileError(path_, "cannot write");
+    disk_size_ = trunc_low_;
+  }
+  for (auto& [off, bytes] : pending_) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t w = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(off + done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        ThrowFileError(path_, "write error");
+      }
+      done += static_cast<size_t>(w);
+    }
+    disk_size_ = std::max<uint64_t>(disk_size_, off + bytes.size());
+  }
+  if (disk_size_ != size_) {
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) ThrowFileError(path_, "cannot write");
+    disk_size_ = size_;
+  }
+  pending_.clear();
+  pending_bytes_ = 0;
+  trunc_low_ = UINT64_MAX;
+}
+
+void DataFile::Sync() {
+  if (on_disk_ && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
+    ThrowFileError(path_, "cannot flush to disk");
+}
+
+void DataFile::Reload() {
+  pending_.clear();
+  pending_bytes_ = 0;
+  trunc_low_ = UINT64_MAX;
+  removed_ = false;
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0) {
+    CloseFd();
+    on_disk_ = exists_ = false;
+    disk_size_ = size_ = 0;
+    return;
+  }
+  if (fd_ < 0) OpenFd();
+  on_disk_ = exists_ = true;
+  disk_size_ = size_ = static_cast<uint64_t>(st.st_size);
+}
+
+}  // namespace lumi::dbf
