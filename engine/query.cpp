@@ -60,6 +60,13 @@ FieldKind KindOf(const sql::ColumnInfo& c) {
   }
 }
 
+// A number as its field holds it: a table column at its decimals, a computed
+// one (a sum, a product) at 15 significant digits. So a sum of 0.1 and 0.2,
+// 0.30000000000000004 in a double, is found by the "0.3" it shows.
+std::string ShownNumber(double d, const TField& f) {
+  return f.Size() > 0 ? sql::FormatFixed(d, f.Decimals()) : sql::FormatNumber(d);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TField
@@ -613,6 +620,8 @@ bool TQuery::Locate(const std::string& field, const std::string& value, LocateOp
                                   : sql::TrimRight(s) == wanted_trim;
     } else if (v.is_null()) {
       match = value.empty();
+    } else if (v.kind() == dbf::ValueKind::kNumber && target.kind() == dbf::ValueKind::kNumber) {
+      match = ShownNumber(v.number(), f) == ShownNumber(target.number(), f);
     } else if (v.kind() == target.kind()) {
       match = sql::CompareValues(v, target, session_->DateFormat()) == 0;
     }

@@ -175,6 +175,52 @@ TEST_F(QueryObjects, FilterAppliesToTheOpenResultAndLocateFindsRows) {
   EXPECT_FALSE(q.GotoBookmark(b));
 }
 
+// A number is found by the value its field shows: a sum by its 15 significant
+// digits (0.1 + 0.2 is 0.30000000000000004 in a double), a table column at
+// its decimals; a value it does not show is not found.
+TEST_F(QueryObjects, LocateFindsANumberByTheValueItsFieldShows) {
+  Run("CREATE TABLE \"Intrari.dbf\" (FURNIZOR CHAR(10), VALOARE DECIMAL(8,2))");
+  Run("INSERT INTO \"Intrari.dbf\" VALUES (\"A\", 0.1), (\"A\", 0.2), (\"B\", 0.3),"
+      " (\"C\", 12.5), (\"D\", 0.31)");
+  TQuery q(&session_);
+  SetSql(q, {"SELECT FURNIZOR, SUM(VALOARE) AS TOTAL", "FROM \"Intrari.dbf\"",
+             "GROUP BY FURNIZOR", "ORDER BY FURNIZOR DESC"});
+  q.Open();
+  struct Case {
+    const char* field;
+    const char* value;
+    const char* found;  // FURNIZOR of the row found; "" when none
+  };
+  const Case cases[] = {
+      {"TOTAL", "0.3", "B"},    // B's 0.3 comes before A's sum in this order
+      {"TOTAL", "12.50", "C"},  // the text as shown, trailing zero and all
+      {"TOTAL", "0.31", "D"},
+      {"TOTAL", "0.305", ""},
+      {"TOTAL", "x", ""},
+  };
+  for (const Case& c : cases) {
+    q.Last();
+    EXPECT_EQ(q.Locate(c.field, c.value), *c.found != 0) << c.value;
+    if (*c.found) {
+      EXPECT_EQ(q.FieldByName("FURNIZOR").AsString(), c.found) << c.value;
+    }
+  }
+  // Without B, A's sum is the row that shows 0.3.
+  q.SetFilter("FURNIZOR<>'B'");
+  q.SetFiltered(true);
+  EXPECT_TRUE(q.Locate("TOTAL", "0.3"));
+  EXPECT_EQ(q.FieldByName("FURNIZOR").AsString(), "A");
+  EXPECT_NE(q.FieldByName("TOTAL").AsFloat(), 0.3);  // the sum really is off in a double
+
+  // A table column at its decimals.
+  TQuery t(&session_);
+  SetSql(t, {"SELECT * FROM \"CapCom.dbf\"", "ORDER BY CODCAP"});
+  t.Open();
+  EXPECT_TRUE(t.Locate("REST", "7.50"));
+  EXPECT_EQ(t.FieldByName("CODCAP").AsInteger(), 12);
+  EXPECT_FALSE(t.Locate("REST", "7.6"));
+}
+
 TEST_F(QueryObjects, CalculatedFieldsAreFilledByTheCallbackForEveryRow) {
   TQuery q(&session_);
   q.AddCalcField("ETICHETA", FieldKind::kText, 60);
