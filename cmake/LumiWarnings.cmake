@@ -1,6 +1,8 @@
-# Warnings are errors on our own code (not on generated moc/uic sources).
+# The warnings we hold our own code to. Whether they stop the build is the
+# builder's choice: CI configures with -DCMAKE_COMPILE_WARNING_AS_ERROR=ON, and a
+# packager whose newer compiler warns of something new can still build.
 function(lumi_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
 # lumi_gtest(name SOURCES... LIBS...) builds one test binary and registers its
