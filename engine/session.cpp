@@ -1,11 +1,10 @@
 #include "engine/session.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 
 #include "engine/dbf/ascii_case.h"
 #include "engine/dbf/journal.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 #include "engine/sql/values.h"
 
@@ -44,9 +43,9 @@ std::string Session::ResolvePath(const std::string& written) const {
 dbf::Table Session::OpenTable(const std::string& resolved, const std::string& written) {
   auto it = open_tables_.find(resolved);
   if (it != open_tables_.end()) {
-    struct stat st;
-    if (::stat(it->second.table.path().c_str(), &st) == 0 && st.st_dev == it->second.device &&
-        st.st_ino == it->second.inode) {
+    env::FileInfo st;
+    if (env::Current().StatPath(it->second.table.path(), &st) &&
+        st.device == it->second.device && st.id == it->second.inode) {
       return it->second.table;
     }
     open_tables_.erase(it);
@@ -55,10 +54,10 @@ dbf::Table Session::OpenTable(const std::string& resolved, const std::string& wr
   if (!found) throw EngineError("Unknown table \"" + written + "\"");
   KeptTable kept;
   kept.table = dbf::Table::Open(*found);
-  struct stat st;
-  if (::stat(kept.table.path().c_str(), &st) == 0) {
-    kept.device = st.st_dev;
-    kept.inode = st.st_ino;
+  env::FileInfo st;
+  if (env::Current().StatPath(kept.table.path(), &st)) {
+    kept.device = st.device;
+    kept.inode = st.id;
     if (open_tables_.size() >= 32) open_tables_.clear();
     open_tables_[resolved] = kept;
   }

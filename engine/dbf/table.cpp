@@ -1,9 +1,5 @@
 #include "engine/dbf/table.h"
 
-#include <dirent.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -16,6 +12,7 @@
 #include "engine/dbf/index_key.h"
 #include "engine/dbf/journal_hooks.h"
 #include "engine/dbf/table_state.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 
 namespace lumi::dbf {
@@ -49,7 +46,7 @@ std::string TableKey(const std::string& path) {
 // ---- TableState ----------------------------------------------------------
 
 TableState::~TableState() {
-  if (locked && dbf && dbf->fd() >= 0) ::flock(dbf->fd(), LOCK_UN);
+  if (locked && dbf && dbf->fd() >= 0) env::Current().Lock(dbf->fd(), env::LockMode::kNone);
   auto& reg = OpenTables();
   auto it = reg.find(TableKey(path));
   if (it != reg.end() && it->second.expired()) reg.erase(it);
@@ -147,9 +144,9 @@ void TableState::CheckExclusive(long handles) {
   if (handles > 1)
     throw EngineError(path + ": the table is in use; this needs exclusive use of it");
   if (dbf->fd() >= 0 && mode != OpenMode::kExclusive) {
-    if (::flock(dbf->fd(), LOCK_EX | LOCK_NB) != 0)
+    if (!env::Current().Lock(dbf->fd(), env::LockMode::kExclusive))
       throw EngineError(path + ": the table is in use by another program");
-    ::flock(dbf->fd(), LOCK_SH | LOCK_NB);
+    env::Current().Lock(dbf->fd(), env::LockMode::kShared);
   }
 }
 
@@ -270,24 +267,20 @@ std::optional<std::string> Table::Resolve(const std::string& path) {
     return std::nullopt;
   };
   if (auto k = known(path)) return *k ? std::optional<std::string>(path) : std::nullopt;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  env::FileInfo st;
+  if (env::Current().StatPath(path, &st) && st.regular) return path;
   std::filesystem::path p(path);
   std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
   std::string name = p.filename().string();
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
+  std::vector<std::string> names;
+  if (!env::Current().ListFolder(dir, &names)) return std::nullopt;
+  for (const std::string& n : names) {
     if (!EqualsIgnoringCase(n, name)) continue;
     std::string candidate = p.has_parent_path() ? (p.parent_path() / n).string() : n;
     if (auto k = known(candidate); k && !*k) continue;
-    found = candidate;
-    break;
+    return candidate;
   }
-  ::closedir(d);
-  return found;
+  return std::nullopt;
 }
 
 namespace {
@@ -322,8 +315,8 @@ Table Table::Open(const std::string& path, OpenMode mode) {
   s->mode = mode;
   s->dbf = DataFile::Open(*found);
   if (s->dbf->fd() >= 0) {
-    int how = mode == OpenMode::kExclusive ? LOCK_EX : LOCK_SH;
-    if (::flock(s->dbf->fd(), how | LOCK_NB) != 0)
+    auto how = mode == OpenMode::kExclusive ? env::LockMode::kExclusive : env::LockMode::kShared;
+    if (!env::Current().Lock(s->dbf->fd(), how))
       throw EngineError(*found + ": the table is in use by another program");
     s->locked = true;
   }
