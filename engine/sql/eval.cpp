@@ -82,24 +82,23 @@ dbf::Value Arithmetic(Op op, const dbf::Value& a, const dbf::Value& b, int posit
     throw EngineError(std::string("Type mismatch: || joins texts, not ") + KindName(a.kind()) +
                       " and " + KindName(b.kind()));
   }
+  const char* sym = op == Op::kAdd ? "+" : op == Op::kSub ? "-" : op == Op::kMul ? "*" : "/";
   if (a.kind() == K::kNumber && b.kind() == K::kNumber) {
     double x = a.number();
     double y = b.number();
-    switch (op) {
-      case Op::kAdd:
-        return dbf::Value::Number(x + y);
-      case Op::kSub:
-        return dbf::Value::Number(x - y);
-      case Op::kMul:
-        return dbf::Value::Number(x * y);
-      case Op::kDiv:
-        if (y == 0) throw EngineError("Division by zero");
-        return dbf::Value::Number(x / y);
-      default:
-        break;
+    if (op == Op::kDiv && y == 0) throw EngineError("Division by zero");
+    double r = op == Op::kAdd ? x + y : op == Op::kSub ? x - y : op == Op::kMul ? x * y : x / y;
+    if (!std::isfinite(r)) {
+      throw EngineError(std::string("Number out of range: ") + ToDebugString(a) + " " + sym + " " +
+                        ToDebugString(b) + " is too large");
     }
+    return dbf::Value::Number(r);
   }
   if (a.kind() == K::kDate && b.kind() == K::kNumber && (op == Op::kAdd || op == Op::kSub)) {
+    if (!(std::fabs(b.number()) < 1e7)) {
+      throw EngineError("Date out of range: " + ToDebugString(a) + " " + sym + " " +
+                        ToDebugString(b));
+    }
     int64_t days = static_cast<int64_t>(std::llround(b.number()));
     int64_t jd = a.date().JulianDay() + (op == Op::kAdd ? days : -days);
     return dbf::Value::FromDate(dbf::Date::FromJulianDay(jd));
@@ -107,7 +106,6 @@ dbf::Value Arithmetic(Op op, const dbf::Value& a, const dbf::Value& b, int posit
   if (a.kind() == K::kDate && b.kind() == K::kDate && op == Op::kSub) {
     return dbf::Value::Number(static_cast<double>(a.date().JulianDay() - b.date().JulianDay()));
   }
-  const char* sym = op == Op::kAdd ? "+" : op == Op::kSub ? "-" : op == Op::kMul ? "*" : "/";
   throw EngineError(std::string("Type mismatch: cannot compute ") + KindName(a.kind()) + " " + sym +
                     " " + KindName(b.kind()) + " (" + ToDebugString(a) + " " + sym + " " +
                     ToDebugString(b) + ")");

@@ -1,6 +1,8 @@
 #include "engine/sql/lexer.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/error.h"
 
@@ -10,6 +12,14 @@ namespace {
 
 bool IsNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
+
+// A character for a message: in quotes, or a control byte by its code, which
+// would otherwise end or garble the message ("byte 0x00").
+std::string ShowCharacter(unsigned char c) {
+  if (c >= 0x20 && c != 0x7f) return "'" + std::string(1, static_cast<char>(c)) + "'";
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+}
 
 }  // namespace
 
@@ -58,6 +68,9 @@ std::vector<Token> Tokenize(std::string_view text) {
           ++i;
           break;
         }
+        if (text[i] == '\0') {
+          throw EngineError("A text may not hold a NUL byte (" + DescribePosition(text, i) + ")");
+        }
         t.text.push_back(text[i++]);
       }
     } else if (std::isdigit(c) ||
@@ -78,6 +91,10 @@ std::vector<Token> Tokenize(std::string_view text) {
         }
       }
       t.text = std::string(text.substr(start, i - start));
+      if (!std::isfinite(std::strtod(t.text.c_str(), nullptr))) {
+        throw EngineError("Number out of range: " + t.text + " at " +
+                          DescribePosition(text, t.position));
+      }
     } else if (IsNameStart(c)) {
       t.kind = TokenKind::kIdentifier;
       size_t start = i;
@@ -99,8 +116,8 @@ std::vector<Token> Tokenize(std::string_view text) {
         t.text = std::string(1, static_cast<char>(c));
         ++i;
       } else {
-        throw EngineError("Unexpected character '" + std::string(1, static_cast<char>(c)) +
-                          "' at " + DescribePosition(text, t.position));
+        throw EngineError("Unexpected character " + ShowCharacter(c) + " at " +
+                          DescribePosition(text, t.position));
       }
     }
     out.push_back(std::move(t));

@@ -1,6 +1,7 @@
 #include "engine/sql/select_plan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_set>
 
@@ -344,6 +345,8 @@ void SelectPlan::Run(const Frame* outer, const RowSink& sink) {
         results[i] = dbf::Value::Number(static_cast<double>(acc.count));
       } else if (!acc.any) {
         results[i] = dbf::Value();
+      } else if (!std::isfinite(acc.sum)) {
+        throw EngineError("Number out of range: the " + a.name + " of these rows is too large");
       } else if (a.name == "SUM") {
         results[i] = dbf::Value::Number(acc.sum);
       } else if (a.name == "AVG") {

@@ -18,8 +18,15 @@ std::string FormatForTsv(const dbf::Value& v, int width, int decimals,
     case dbf::ValueKind::kText:
       break;
   }
+  return EscapeForLine(v.text());
+}
+
+std::string EscapeForLine(std::string_view text) {
+  static const char kHex[] = "0123456789abcdef";
   std::string out;
-  for (char c : v.text()) {
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
     switch (c) {
       case '\t':
         out += "\\t";
@@ -34,7 +41,13 @@ std::string FormatForTsv(const dbf::Value& v, int width, int decimals,
         out += "\\\\";
         break;
       default:
-        out.push_back(c);
+        if (u < 0x20 || u == 0x7f) {
+          out += "\\x";
+          out.push_back(kHex[u >> 4]);
+          out.push_back(kHex[u & 15]);
+        } else {
+          out.push_back(c);
+        }
     }
   }
   return out;

@@ -154,7 +154,7 @@ std::optional<double> ParseNumber(std::string_view text) {
   }
   char* end = nullptr;
   double d = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
+  if (end != s.c_str() + s.size() || !std::isfinite(d)) return std::nullopt;
   return d;
 }
 
@@ -259,8 +259,11 @@ dbf::Value ConvertForField(const dbf::Value& v, char type, const std::string& fi
   switch (type) {
     case 'C':
     case 'M':
-      if (k == K::kText) return v;
-      return mismatch("text");
+      if (k != K::kText) return mismatch("text");
+      if (v.text().find('\0') != std::string::npos) {
+        throw EngineError("Field " + field + " may not hold a NUL byte");
+      }
+      return v;
     case 'N':
     case 'F':
       if (k == K::kNumber) return v;

@@ -3,8 +3,11 @@
 // Runs the statements of FILE (or of standard input), separated by ';', with
 // FOLDER as the folder relative table paths start from. Each SELECT prints a
 // header line of column names and its rows, tab-separated. On an error prints
-// the engine's message with the statement's line and exits with status 1.
+// the engine's message with the statement's line and exits with status 1; a
+// BEGIN still open at the end of the input is rolled back and is an error too.
+// Control bytes in results and messages are printed escaped (\t, \n, \xNN).
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -56,6 +59,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (i >= argc || argc - i > 2) return Usage();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(argv[i], ec)) {
+    std::fprintf(stderr, "lumi-sql: folder %s %s\n", argv[i],
+                 std::filesystem::exists(argv[i], ec) ? "is not a folder" : "does not exist");
+    return 2;
+  }
   session.SetBaseFolder(argv[i]);
   std::string script;
   if (argc - i == 2) {
@@ -72,15 +81,28 @@ int main(int argc, char** argv) {
     ss << std::cin.rdbuf();
     script = ss.str();
   }
+  int begun_at = 0;  // line of the BEGIN of the open transaction
   for (const auto& st : lumi::tools::SplitScript(script)) {
+    const bool was_open = session.InTransaction();
     try {
       auto r = lumi::sql::ExecuteText(session, st.text);
       if (r.rows) Print(*r.rows, session.DateFormat());
     } catch (const std::exception& e) {
       std::cout.flush();
-      std::fprintf(stderr, "lumi-sql: line %d: %s\n", st.line, e.what());
+      std::fprintf(stderr, "lumi-sql: line %d: %s\n", st.line,
+                   lumi::sql::EscapeForLine(e.what()).c_str());
       return 1;
     }
+    if (!was_open && session.InTransaction()) begun_at = st.line;
+  }
+  if (session.InTransaction()) {
+    session.Rollback();
+    std::cout.flush();
+    std::fprintf(stderr,
+                 "lumi-sql: line %d: BEGIN without COMMIT at the end of the input; its changes "
+                 "were rolled back\n",
+                 begun_at);
+    return 1;
   }
   return 0;
 }
