@@ -1,12 +1,11 @@
 #include "engine/dbf/block_cache.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "engine/dbf/huge_pages.h"
+#include "engine/env/env.h"
 
 namespace lumi::dbf {
 
@@ -15,7 +14,7 @@ namespace {
 // Past the first 2 MB the cache asks for huge pages, so that lookups in a
 // large tag do not miss the address translation on every block; a small
 // table stays small.
-char* Reserve(size_t bytes) { return ReserveAligned(bytes, kHugePage); }
+char* Reserve(size_t bytes) { return env::Current().Reserve(bytes, kHugePage); }
 
 }  // namespace
 
@@ -32,8 +31,8 @@ BlockCache::BlockCache(size_t block_size, size_t limit)
 }
 
 BlockCache::~BlockCache() {
-  munmap(base_, reserved_);
-  munmap(hints_, hints_reserved_);
+  env::Current().Release(base_, reserved_);
+  env::Current().Release(reinterpret_cast<char*>(hints_), hints_reserved_);
 }
 
 void BlockCache::Remember(const char* parent, uint32_t parent_page, uint32_t i, const char* child) {
@@ -116,8 +115,8 @@ void BlockCache::Erase(uint32_t page) {
 
 void BlockCache::Clear() {
   // The memory goes back too (reads as zeros after); the ranges stay reserved.
-  if (high_ > 0) madvise(base_, reserved_, MADV_DONTNEED);
-  if (hint_rows_ > 0) madvise(hints_, hints_reserved_, MADV_DONTNEED);
+  if (high_ > 0) env::Current().Discard(base_, reserved_);
+  if (hint_rows_ > 0) env::Current().Discard(reinterpret_cast<char*>(hints_), hints_reserved_);
   slot_of_.clear();
   free_.clear();
   used_ = high_ = hand_ = hint_rows_ = 0;

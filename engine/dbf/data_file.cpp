@@ -1,11 +1,5 @@
 #include "engine/dbf/data_file.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +7,7 @@
 #include <vector>
 
 #include "engine/dbf/journal_hooks.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 
 namespace lumi::dbf {
@@ -86,14 +81,14 @@ std::shared_ptr<DataFile> DataFile::Open(const std::string& path, bool read_only
   }
   std::shared_ptr<DataFile> f(new DataFile(path, true, read_only));
   f->OpenFd();
-  struct stat st;
-  if (fstat(f->fd_, &st) != 0) ThrowFileError(path, "cannot read the file's size");
-  if (!S_ISREG(st.st_mode)) {
+  env::FileInfo st;
+  if (!env::Current().Stat(f->fd_, &st)) ThrowFileError(path, "cannot read the file's size");
+  if (!st.regular) {
     errno = 0;
     ThrowFileError(path, "not a regular file");
   }
   f->on_disk_ = true;
-  f->disk_size_ = f->size_ = static_cast<uint64_t>(st.st_size);
+  f->disk_size_ = f->size_ = st.size;
   Registry()[RegistryKey(path)] = f;
   return f;
 }
@@ -114,16 +109,17 @@ std::shared_ptr<DataFile> DataFile::Create(const std::string& path) {
 
 void DataFile::OpenFd() {
   if (fd_ >= 0) return;
-  fd_ = ::open(path_.c_str(), (read_only_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  env::Env& os = env::Current();
+  fd_ = os.Open(path_, read_only_ ? env::OpenMode::kRead : env::OpenMode::kReadWrite);
   if (fd_ < 0 && !read_only_ && (errno == EACCES || errno == EROFS)) {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = os.Open(path_, env::OpenMode::kRead);
     if (fd_ >= 0) read_only_ = true;
   }
   if (fd_ < 0) ThrowFileError(path_, "cannot open the file");
 }
 
 void DataFile::CloseFd() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) env::Current().Close(fd_);
   fd_ = -1;
 }
 
@@ -161,16 +157,9 @@ void DataFile::ReadImage(uint64_t off, char* out, size_t n) const {
   size_t from_disk = 0;
   if (on_disk_ && off < disk_end) {
     size_t want = static_cast<size_t>(std::min<uint64_t>(n, disk_end - off));
-    while (from_disk < want) {
-      ssize_t r =
-          ::pread(fd_, out + from_disk, want - from_disk, static_cast<off_t>(off + from_disk));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        ThrowFileError(path_, "read error");
-      }
-      if (r == 0) break;
-      from_disk += static_cast<size_t>(r);
-    }
+    int64_t r = env::Current().ReadAt(fd_, off, out, want);
+    if (r < 0) ThrowFileError(path_, "read error");
+    from_disk = static_cast<size_t>(r);
   }
   if (from_disk < n) std::memset(out + from_disk, 0, n - from_disk);
 }
@@ -339,7 +328,7 @@ void DataFile::Flush() {
     pending_bytes_ = 0;
     if (on_disk_) {
       CloseFd();
-      if (::unlink(path_.c_str()) != 0 && errno != ENOENT) ThrowFileError(path_, "cannot delete");
+      if (!env::Current().Remove(path_) && errno != ENOENT) ThrowFileError(path_, "cannot delete");
       on_disk_ = false;
     }
     exists_ = false;
@@ -350,41 +339,23 @@ void DataFile::Flush() {
   }
   if (!exists_) return;
   if (!on_disk_) {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = env::Current().Open(path_, env::OpenMode::kCreateEmpty);
     if (fd_ < 0) ThrowFileError(path_, "cannot create the file");
     on_disk_ = true;
     disk_size_ = 0;
     unsynced_ = true;
   }
   if (trunc_low_ < disk_size_) {
-    if (::ftruncate(fd_, static_cast<off_t>(trunc_low_)) != 0)
-      ThrowFileError(path_, "cannot write");
+    if (!env::Current().Truncate(fd_, trunc_low_)) ThrowFileError(path_, "cannot write");
     disk_size_ = trunc_low_;
     unsynced_ = true;
   }
   // Ranges that follow each other go out in one call.
-  std::vector<iovec> run;
+  std::vector<env::Env::Piece> run;
   uint64_t run_off = 0, run_end = 0;
   auto write_run = [&] {
-    size_t first = 0;
-    uint64_t at = run_off;
-    while (first < run.size()) {
-      size_t count = std::min<size_t>(run.size() - first, IOV_MAX);
-      ssize_t w = ::pwritev(fd_, &run[first], static_cast<int>(count), static_cast<off_t>(at));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ThrowFileError(path_, "write error");
-      }
-      at += static_cast<uint64_t>(w);
-      // Steps past what was written, part of an entry included.
-      for (size_t done = static_cast<size_t>(w); done > 0 && first < run.size();) {
-        size_t take = std::min(done, run[first].iov_len);
-        run[first].iov_base = static_cast<char*>(run[first].iov_base) + take;
-        run[first].iov_len -= take;
-        done -= take;
-        if (run[first].iov_len == 0) ++first;
-      }
-    }
+    if (!env::Current().WriteGather(fd_, run_off, run.data(), run.size()))
+      ThrowFileError(path_, "write error");
     run.clear();
     disk_size_ = std::max(disk_size_, run_end);
   };
@@ -398,7 +369,7 @@ void DataFile::Flush() {
   if (!run.empty()) write_run();
   if (!pending_.empty()) unsynced_ = true;
   if (disk_size_ != size_) {
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) ThrowFileError(path_, "cannot write");
+    if (!env::Current().Truncate(fd_, size_)) ThrowFileError(path_, "cannot write");
     disk_size_ = size_;
     unsynced_ = true;
   }
@@ -409,7 +380,7 @@ void DataFile::Flush() {
 
 void DataFile::Sync() {
   if (!unsynced_) return;
-  if (on_disk_ && fd_ >= 0 && !read_only_ && ::fdatasync(fd_) != 0)
+  if (on_disk_ && fd_ >= 0 && !read_only_ && !env::Current().Sync(fd_))
     ThrowFileError(path_, "cannot flush to disk");
   unsynced_ = false;
 }
@@ -423,25 +394,24 @@ void DataFile::SyncAll(const std::vector<DataFile*>& files,
     if (f->unsynced_) changed.push_back(f);
   if (changed.size() > 1)
     for (DataFile* f : changed)
-      if (f->fd_ >= 0) ::sync_file_range(f->fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+      if (f->fd_ >= 0) env::Current().StartSync(f->fd_);
   for (DataFile* f : changed) f->Sync();
   for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 void DataFile::SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  // Some file systems cannot sync a folder at all (EINVAL); there the
+  // entries are as durable as they will get, so a failure is not an error.
+  (void)env::Current().SyncFolder(folder);
 }
 
 bool DataFile::ReplacedOnDisk() const {
   if (!on_disk_ || fd_ < 0 || removed_ || !pending_.empty() || trunc_low_ != UINT64_MAX)
     return false;
-  struct stat now, open;
-  if (::stat(path_.c_str(), &now) != 0) return true;
-  if (::fstat(fd_, &open) != 0) return true;
-  return now.st_ino != open.st_ino || now.st_dev != open.st_dev;
+  env::FileInfo now, open;
+  if (!env::Current().StatPath(path_, &now)) return true;
+  if (!env::Current().Stat(fd_, &open)) return true;
+  return now.id != open.id || now.device != open.device;
 }
 
 void DataFile::Reopen() {
@@ -456,8 +426,8 @@ void DataFile::Reload() {
   pending_bytes_ = 0;
   trunc_low_ = UINT64_MAX;
   removed_ = false;
-  struct stat st;
-  if (::stat(path_.c_str(), &st) != 0) {
+  env::FileInfo st;
+  if (!env::Current().StatPath(path_, &st)) {
     CloseFd();
     on_disk_ = exists_ = false;
     disk_size_ = size_ = 0;
@@ -465,7 +435,7 @@ void DataFile::Reload() {
   }
   if (fd_ < 0) OpenFd();
   on_disk_ = exists_ = true;
-  disk_size_ = size_ = static_cast<uint64_t>(st.st_size);
+  disk_size_ = size_ = st.size;
 }
 
 }  // namespace lumi::dbf

@@ -1,9 +1,5 @@
 #include "engine/dbf/journal.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -14,6 +10,7 @@
 #include "engine/dbf/interval_set.h"
 #include "engine/dbf/journal_file.h"
 #include "engine/dbf/journal_hooks.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 
 namespace lumi::dbf {
@@ -367,27 +364,28 @@ void Journal::Recover(const std::string& folder) {
   std::string norm = DataFile::NormalFolder(folder);
   if (JournalImpl::active && JournalImpl::active->Holds(norm)) return;
   std::string path = norm + "/" + journal_file::kName;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  env::Env& os = env::Current();
+  int fd = os.Open(path, env::OpenMode::kReadWrite);
   if (fd < 0) return;
   // The journal stays between transactions; it is locked only when it holds
   // one, so that opening a table never stands in the way of another
   // program's commit.
   if (!journal_file::HoldsLive(fd)) {
-    ::close(fd);
+    os.Close(fd);
     return;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  if (!os.Lock(fd, env::LockMode::kExclusive)) {
+    os.Close(fd);
     throw EngineError(norm + ": the tables are being changed by another program");
   }
   journal_file::Found found;
   try {
     found = journal_file::Apply(fd, norm);
   } catch (...) {
-    ::close(fd);
+    os.Close(fd);
     throw;
   }
-  ::close(fd);
+  os.Close(fd);
   if (found == journal_file::Found::kNothing) return;
   DataFile::ReloadFolder(norm);
   ReloadOpenTables();

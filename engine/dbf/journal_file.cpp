@@ -1,10 +1,5 @@
 #include "engine/dbf/journal_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <utility>
 
 #include "engine/dbf/data_file.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 
 namespace lumi::dbf::journal_file {
@@ -108,26 +104,11 @@ uint64_t GetU64(const char* p) {
 }
 
 void WriteAll(int fd, const std::string& path, const char* p, size_t n, uint64_t off) {
-  size_t done = 0;
-  while (done < n) {
-    ssize_t w = ::pwrite(fd, p + done, n - done, static_cast<off_t>(off + done));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError(path, "write error");
-    }
-    done += static_cast<size_t>(w);
-  }
+  if (!env::Current().WriteAt(fd, off, p, n)) ThrowFileError(path, "write error");
 }
 
 bool ReadAt(int fd, uint64_t off, char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::pread(fd, buf + got, n - got, static_cast<off_t>(off + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return got == n;
+  return env::Current().ReadAt(fd, off, buf, n) == static_cast<int64_t>(n);
 }
 
 struct Slot {
@@ -164,7 +145,7 @@ struct Page0 {
 
 Page0 ReadPage0(int fd) {
   char page[2 * kSlotSize] = {};
-  ssize_t got = ::pread(fd, page, sizeof page, 0);
+  int64_t got = env::Current().ReadAt(fd, 0, page, sizeof page);
   Page0 p;
   if (got >= 8 && (std::memcmp(page, kMagicV2, 8) == 0 || std::memcmp(page, kMagicV1, 8) == 0)) {
     p.earlier_version = true;
@@ -173,7 +154,7 @@ Page0 ReadPage0(int fd) {
   }
   for (int i = 0; i < 2; ++i) {
     const char* b = page + i * kSlotSize;
-    if (got < static_cast<ssize_t>(i * kSlotSize + kSlotBytes)) continue;
+    if (got < static_cast<int64_t>(i * kSlotSize + kSlotBytes)) continue;
     if (FastSum(b + 8, 32, kSlotSumSeed) != GetU32(b + 40)) continue;
     Slot s;
     s.index = i;
@@ -203,6 +184,7 @@ void ApplyRecords(int jfd, const std::string& folder, uint64_t pos, const Record
     int fd = -1;
   };
   std::map<uint32_t, Target> targets;
+  env::Env& os = env::Current();
   std::string payload;
   for (;;) {
     char head[5];
@@ -232,22 +214,21 @@ void ApplyRecords(int jfd, const std::string& folder, uint64_t pos, const Record
       // Before-images lie inside the file's original length.
       uint64_t off = GetU64(p + 4);
       if (!t.existed || off > t.length || len - 12 > t.length - off) continue;
-      if (t.fd < 0) t.fd = ::open(t.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (t.fd < 0) t.fd = os.Open(t.path, env::OpenMode::kCreate);
       if (t.fd < 0) ThrowFileError(t.path, "cannot restore the file");
       WriteAll(t.fd, t.path, p + 12, len - 12, off);
     }
   }
   for (auto& [id, t] : targets) {
     if (t.existed) {
-      if (t.fd < 0) t.fd = ::open(t.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+      if (t.fd < 0) t.fd = os.Open(t.path, env::OpenMode::kCreate);
       if (t.fd < 0) ThrowFileError(t.path, "cannot restore the file");
-      if (::ftruncate(t.fd, static_cast<off_t>(t.length)) != 0)
-        ThrowFileError(t.path, "cannot restore the file");
-      ::fdatasync(t.fd);
-    } else if (::unlink(t.path.c_str()) != 0 && errno != ENOENT) {
+      if (!os.Truncate(t.fd, t.length)) ThrowFileError(t.path, "cannot restore the file");
+      os.Sync(t.fd);
+    } else if (!os.Remove(t.path) && errno != ENOENT) {
       ThrowFileError(t.path, "cannot delete");
     }
-    if (t.fd >= 0) ::close(t.fd);
+    if (t.fd >= 0) os.Close(t.fd);
     t.fd = -1;
   }
   DataFile::SyncFolder(folder);
@@ -258,13 +239,13 @@ void ApplyRecords(int jfd, const std::string& folder, uint64_t pos, const Record
 // in the child; the clock keeps even those apart.
 uint64_t NewSalt() {
   static std::mt19937_64 rng;
-  static pid_t seeded_for = 0;
-  const pid_t pid = ::getpid();
+  static uint64_t seeded_for = 0;
+  const uint64_t pid = env::Current().ProcessId();
   const auto now =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   if (seeded_for != pid) {
     std::random_device rd;
-    rng.seed((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ now ^ (static_cast<uint64_t>(pid) << 17));
+    rng.seed((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ now ^ (pid << 17));
     seeded_for = pid;
   }
   uint64_t s;
@@ -274,8 +255,8 @@ uint64_t NewSalt() {
 }
 
 // Journal files whose entry in their folder this process has made durable.
-std::set<std::pair<dev_t, ino_t>>& DurableJournals() {
-  static std::set<std::pair<dev_t, ino_t>> known;
+std::set<std::pair<uint64_t, uint64_t>>& DurableJournals() {
+  static std::set<std::pair<uint64_t, uint64_t>> known;
   return known;
 }
 
@@ -283,14 +264,14 @@ void (*g_sync_observer)(int fd) = nullptr;
 
 // fdatasync of the journal; throws when it fails.
 void SyncJournal(int fd, const std::string& path) {
-  if (::fdatasync(fd) != 0) ThrowFileError(path, "cannot flush the journal");
+  if (!env::Current().Sync(fd)) ThrowFileError(path, "cannot flush the journal");
   if (g_sync_observer) g_sync_observer(fd);
 }
 
-std::optional<std::pair<dev_t, ino_t>> Identity(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  return std::make_pair(st.st_dev, st.st_ino);
+std::optional<std::pair<uint64_t, uint64_t>> Identity(int fd) {
+  env::FileInfo st;
+  if (!env::Current().Stat(fd, &st)) return std::nullopt;
+  return std::make_pair(st.device, st.id);
 }
 
 }  // namespace
@@ -303,10 +284,10 @@ bool HoldsLive(int jfd) {
 }
 
 bool HoldsLive(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = env::Current().Open(path, env::OpenMode::kRead);
   if (fd < 0) return false;
   bool live = HoldsLive(fd);
-  ::close(fd);
+  env::Current().Close(fd);
   return live;
 }
 
@@ -316,7 +297,7 @@ Found Apply(int jfd, const std::string& folder) {
     RecordSums sums;
     sums.fnv = p.earlier_fnv;
     ApplyRecords(jfd, folder, 8, sums);
-    ::unlink((folder + "/" + kName).c_str());
+    env::Current().Remove(folder + "/" + kName);
     DataFile::SyncFolder(folder);
     return Found::kEarlierVersion;
   }
@@ -335,7 +316,7 @@ Found Apply(int jfd, const std::string& folder) {
     if (ended.end < ended.start) ended.end = ended.start;
     PutSlot(jfd, path, ended);
   }
-  if (::fdatasync(jfd) != 0) ThrowFileError(path, "cannot flush the journal");
+  if (!env::Current().Sync(jfd)) ThrowFileError(path, "cannot flush the journal");
   return Found::kLive;
 }
 
@@ -375,23 +356,24 @@ void Writer::AddImage(uint32_t file, uint64_t offset, std::string_view original)
 }
 
 void Writer::Open() {
+  env::Env& os = env::Current();
   bool created = false;
-  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = os.Open(path_, env::OpenMode::kReadWrite);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = os.Open(path_, env::OpenMode::kCreateNew);
     created = fd >= 0;
-    if (fd < 0 && errno == EEXIST) fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EEXIST) fd = os.Open(path_, env::OpenMode::kReadWrite);
   }
   if (fd < 0) ThrowFileError(path_, "cannot create the journal");
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
+  if (!os.Lock(fd, env::LockMode::kExclusive)) {
+    os.Close(fd);
     ThrowFileError(path_, "the journal is in use");
   }
   // A live journal is another program's, running or stopped, and the only
   // way back for its tables: it is never overwritten.
   Page0 page = ReadPage0(fd);
   if (page.earlier_version || page.Live()) {
-    ::close(fd);
+    os.Close(fd);
     throw EngineError(folder_ +
                       ": the tables hold unfinished changes of a program that stopped; "
                       "open them again to undo those first");
@@ -467,7 +449,7 @@ void Writer::End() {
     if (!synced_ || written_ > kKeepLimit) {
       try {
         SyncJournal(fd_, path_);
-        if (written_ > kKeepLimit) (void)::ftruncate(fd_, 0);
+        if (written_ > kKeepLimit) (void)env::Current().Truncate(fd_, 0);
       } catch (const std::exception&) {
         // The transaction is over either way; a journal left longer is harmless.
       }
@@ -478,7 +460,7 @@ void Writer::End() {
 
 void Writer::Abandon() {
   buffer_.clear();
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) env::Current().Close(fd_);
   fd_ = -1;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <new>
 #include <vector>
 
 #include "engine/dbf/huge_pages.h"
+#include "engine/env/env.h"
 
 namespace lumi::sql {
 
@@ -41,7 +40,7 @@ struct BigAllocator {
   T* allocate(size_t n) {
     size_t bytes = n * sizeof(T);
     if (bytes < kFrom) return static_cast<T*>(::operator new(bytes));
-    T* p = reinterpret_cast<T*>(dbf::ReserveAligned(dbf::HugePages(bytes), 0));
+    T* p = reinterpret_cast<T*>(env::Current().Reserve(dbf::HugePages(bytes), 0));
     BigBuffers::Add(bytes);
     return p;
   }
@@ -50,7 +49,7 @@ struct BigAllocator {
     if (bytes < kFrom)
       ::operator delete(p);
     else {
-      munmap(p, dbf::HugePages(bytes));
+      env::Current().Release(reinterpret_cast<char*>(p), dbf::HugePages(bytes));
       BigBuffers::Remove(bytes);
     }
   }
