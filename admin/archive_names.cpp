@@ -65,6 +65,23 @@ std::optional<std::filesystem::path> PlaceOf(std::string_view storedName,
          std::filesystem::path(u8);
 }
 
+std::string ComparableName(std::string_view storedName) {
+  // Windows-1250 small letters whose capital is not 0x20 below them, and their capitals.
+  constexpr std::string_view kSmall = "\x9A\x9C\x9D\x9E\x9F\xB3\xB9\xBA\xBE\xBF";
+  constexpr std::string_view kCapital = "\x8A\x8C\x8D\x8E\x8F\xA3\xA5\xAA\xBC\xAF";
+  std::string name(storedName);
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+  for (char& c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) {
+      c = static_cast<char>(b - 0x20);
+    } else if (const std::size_t at = kSmall.find(c); at != std::string_view::npos) {
+      c = kCapital[at];
+    }
+  }
+  return name;
+}
+
 std::string PrintableName(std::string_view storedName) {
   std::string text = NameCodePage().Decode(storedName);
   for (char& c : text) {

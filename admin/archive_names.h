@@ -23,6 +23,12 @@ std::optional<std::string> StoredName(std::string_view folder, const std::filesy
 std::optional<std::filesystem::path> PlaceOf(std::string_view storedName,
                                              const std::filesystem::path& root);
 
+// The stored name as Windows compares file names: letters in one case (the
+// Windows-1250 ones too) and the trailing dots and blanks, which Windows
+// drops from a file name, left out. Two members with one such name would be
+// written to one file.
+std::string ComparableName(std::string_view storedName);
+
 // The stored name as UTF-8, for messages and listings; control characters
 // show as "?".
 std::string PrintableName(std::string_view storedName);

@@ -49,8 +49,11 @@ using Progress = std::function<void(int index, int count)>;
 // The files of root/Data, then those of root/Arhiva (when it exists), each
 // folder in the order the file system lists it; folders are skipped, hidden
 // files are not, nor is the tables' journal unless it holds a transaction
-// still to undo. Throws ArchiveError for a name an archive cannot hold.
-std::vector<SourceFile> ListSourceFiles(const std::filesystem::path& root);
+// still to undo. Only regular files go in: symbolic links (whatever they
+// point to), devices, pipes and sockets are left out and added to `skipped`.
+// Throws ArchiveError for a name an archive cannot hold.
+std::vector<SourceFile> ListSourceFiles(const std::filesystem::path& root,
+                                        std::vector<std::filesystem::path>* skipped = nullptr);
 
 // Writes the archive of the files, in their order. The archive is written
 // beside its final name and renamed into place when complete, so a failure
@@ -60,8 +63,10 @@ void WriteArchive(const std::filesystem::path& archive, const std::vector<Source
 
 // Reads the whole archive and inflates every member without writing anything:
 // each stream must end with a good checksum after exactly S bytes, every name
-// must be one that ExtractArchive can place, and nothing may follow the last
-// member. Returns the members; throws ArchiveError at the first fault.
+// must be one that ExtractArchive can place, no two members may be placed on
+// one file (names equal but for letter case are one file on Windows), and
+// nothing may follow the last member. Returns the members; throws
+// ArchiveError at the first fault.
 std::vector<Member> VerifyArchive(const std::filesystem::path& archive);
 
 // Writes every member to root/Data or root/Arhiva, creating those folders when

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "admin/archive_io.h"
 #include "admin/archive_names.h"
@@ -128,6 +129,10 @@ class Reader {
     const std::string label = std::to_string(k) + " (" + PrintableName(m.storedName) + ")";
     const auto place = PlaceOf(m.storedName, root);
     if (!place) Damaged("fisierul " + label + " are un nume nepermis");
+    // Checked before anything is written: a second member of one name would
+    // replace the first.
+    const auto [first, added] = seen_.emplace(ComparableName(m.storedName), label);
+    if (!added) Damaged("fisierul " + label + " are acelasi nume ca fisierul " + first->second);
     const auto size = input_.ReadInt32();
     if (!size) Truncated(k);
     if (*size < 0) Damaged("fisierul " + label + " are marimea " + std::to_string(*size));
@@ -171,6 +176,7 @@ class Reader {
   fs::path archive_;
   Input input_;
   Sink* sink_;
+  std::unordered_map<std::string, std::string> seen_;  // comparable name -> its member's label
   std::vector<unsigned char> out_ = std::vector<unsigned char>(kChunk);
 };
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 
 #include "admin/archive_io.h"
 #include "admin/archive_names.h"
@@ -23,14 +24,23 @@ bool EndedJournal(const fs::path& file) {
          !dbf::journal_file::HoldsLive(file.string());
 }
 
-void AppendFolder(std::vector<SourceFile>& files, const fs::path& root, std::string_view folder) {
+void AppendFolder(std::vector<SourceFile>& files, std::vector<fs::path>* skipped,
+                  const fs::path& root, std::string_view folder) {
   const fs::path dir = root / fs::path(std::u8string(folder.begin(), folder.end()));
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return;
   fs::directory_iterator it(dir, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    // The entry itself, not what a link points to: a link could lead the
+    // archive to any file of the machine.
     std::error_code kind;
-    if (!it->is_regular_file(kind) || EndedJournal(it->path())) continue;
+    const fs::file_status status = it->symlink_status(kind);
+    if (fs::is_directory(status)) continue;
+    if (kind || !fs::is_regular_file(status)) {
+      if (skipped) skipped->push_back(it->path());
+      continue;
+    }
+    if (EndedJournal(it->path())) continue;
     auto name = StoredName(folder, it->path());
     if (!name) {
       throw ArchiveError("Numele fisierului " + PathText(it->path()) +
@@ -116,10 +126,20 @@ void WriteMember(const SourceFile& file, std::ofstream& out) {
 
 }  // namespace
 
-std::vector<SourceFile> ListSourceFiles(const fs::path& root) {
+std::vector<SourceFile> ListSourceFiles(const fs::path& root, std::vector<fs::path>* skipped) {
   std::vector<SourceFile> files;
-  AppendFolder(files, root, kDataFolder);
-  AppendFolder(files, root, kArchiveFolder);
+  AppendFolder(files, skipped, root, kDataFolder);
+  AppendFolder(files, skipped, root, kArchiveFolder);
+  // Such an archive would be refused when restored.
+  std::unordered_map<std::string, const SourceFile*> seen;
+  for (const SourceFile& f : files) {
+    const auto [first, added] = seen.emplace(ComparableName(f.storedName), &f);
+    if (!added) {
+      throw ArchiveError("Fisierele " + PathText(first->second->path) + " si " + PathText(f.path) +
+                         " ar avea acelasi nume pe Windows, care nu deosebeste literele mari de "
+                         "cele mici; nu pot fi pastrate in aceeasi arhiva.");
+    }
+  }
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "admin/archive_io.h"
 #include "admin/archive_names.h"
@@ -18,7 +19,8 @@ constexpr const char* kUsage =
     "usage: lumi-archive list FILE        members with their sizes\n"
     "       lumi-archive verify FILE      read every member through, write nothing\n"
     "       lumi-archive extract FILE DIR write the members into DIR/Data and DIR/Arhiva\n"
-    "       lumi-archive create FILE DIR  archive DIR/Data and DIR/Arhiva into FILE\n";
+    "       lumi-archive create FILE DIR  archive the regular files of DIR/Data and DIR/Arhiva\n"
+    "                                     into FILE\n";
 
 fs::path PathArg(const char* arg) {
   const std::string_view s(arg);
@@ -56,8 +58,16 @@ int Create(const fs::path& file, const fs::path& dir) {
     std::fprintf(stderr, "lumi-archive: %s has no Data folder\n", PathText(dir).c_str());
     return 1;
   }
-  const auto files = ListSourceFiles(dir);
+  std::vector<fs::path> skipped;
+  const auto files = ListSourceFiles(dir, &skipped);
   WriteArchive(file, files);
+  for (const fs::path& p : skipped) {
+    std::string shown = PathText(p);
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 32 || c == 0x7F) c = '?';
+    }
+    std::printf("skipped %s: not a regular file\n", shown.c_str());
+  }
   std::printf("%zu files archived into %s\n", files.size(), PathText(file).c_str());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "admin/backup_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -203,6 +204,16 @@ std::vector<BadArchive> BadArchives() {
       {"folder alone", named("Data\\"), "nume nepermis"},
       {"device name", named("Arhiva\\con.txt"), "nume nepermis"},
       {"control character", named(std::string("Data\\a\0b", 8)), "nume nepermis"},
+      // Two members written to one file: the second would replace the first.
+      {"one name twice", ArchiveBytes({{"Data\\a.dbf", "1"}, {"Data\\a.dbf", "2"}}),
+       "fisierul 2 (Data\\a.dbf) are acelasi nume ca fisierul 1 (Data\\a.dbf)"},
+      {"names equal but for case",
+       ArchiveBytes({{"Data\\Magazie.dbf", "1"}, {"Arhiva\\x", "2"}, {"Data\\MAGAZIE.DBF", "3"}}),
+       "fisierul 3 (Data\\MAGAZIE.DBF) are acelasi nume ca fisierul 1"},
+      {"Windows-1250 letters equal but for case",
+       ArchiveBytes({{"Data\\\xBA\xE2.txt", "1"}, {"Data\\\xAA\xC2.txt", "2"}}), "acelasi nume"},
+      {"a trailing dot Windows drops",
+       ArchiveBytes({{"Arhiva\\nota", "1"}, {"Arhiva\\nota.", "2"}}), "acelasi nume"},
   };
 }
 
@@ -218,6 +229,54 @@ TEST(BackupArchive, DamagedArchivesAreRefusedAndWriteNothing) {
       EXPECT_NE(std::string(e.what()).find(bad.message), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("este deteriorata"), std::string::npos) << e.what();
     }
+  }
+}
+
+// Names that differ on Windows too are all kept.
+TEST(BackupArchive, NamesThatDifferOnWindowsAreKept) {
+  TempFolder dir;
+  const std::vector<RawMember> members = {
+      {"Data\\a.dbf", "1"},   {"Data\\a.dbt", "2"},
+      {"Arhiva\\a.dbf", "3"}, {"Data\\\xDF", "4"},  // sharp s, no capital
+      {"Data\\SS", "5"},      {"Data\\\xF7", "6"},  // division and
+      {"Data\\\xD7", "7"}};                         // multiplication signs
+  WriteFile(dir / "a.rsv", ArchiveBytes(members));
+  EXPECT_EQ(VerifyArchive(dir / "a.rsv").size(), members.size());
+}
+
+// What goes into an archive is the folders' own regular files: a link could
+// carry any file of the machine away into it.
+TEST(BackupArchive, ListTakesRegularFilesOnlyAndNamesWhatItSkips) {
+  TempFolder root;
+  WriteFile(root / "secret", "outside the program's folders");
+  WriteFile(root / "Data" / "Magazie.dbf", "m");
+  WriteFile(root / "Arhiva" / "2023.txt", "a");
+  fs::create_symlink(root / "secret", root / "Data" / "parole.txt");
+  fs::create_directory_symlink(root.path(), root / "Arhiva" / "tot");
+  fs::create_symlink(root / "nowhere", root / "Data" / "rupt.dbf");
+  ASSERT_EQ(mkfifo((root / "Data" / "teava").c_str(), 0600), 0);
+  std::vector<fs::path> skipped;
+  const auto files = ListSourceFiles(root.path(), &skipped);
+  std::vector<std::string> names;
+  for (const SourceFile& f : files) names.push_back(f.storedName);
+  EXPECT_EQ(names, (std::vector<std::string>{"Data\\Magazie.dbf", "Arhiva\\2023.txt"}));
+  std::sort(skipped.begin(), skipped.end());
+  EXPECT_EQ(skipped, (std::vector<fs::path>{root / "Arhiva" / "tot", root / "Data" / "parole.txt",
+                                            root / "Data" / "rupt.dbf", root / "Data" / "teava"}));
+}
+
+// Two files one name on Windows (possible on other systems) make an archive
+// that could not be restored: it is refused before anything is written.
+TEST(BackupArchive, FilesOneNameOnWindowsAreNotArchived) {
+  TempFolder root;
+  WriteFile(root / "Data" / "Magazie.dbf", "1");
+  WriteFile(root / "Data" / "MAGAZIE.dbf", "2");
+  try {
+    ListSourceFiles(root.path());
+    ADD_FAILURE() << "listed";
+  } catch (const ArchiveError& e) {
+    EXPECT_NE(std::string(e.what()).find("ar avea acelasi nume pe Windows"), std::string::npos)
+        << e.what();
   }
 }
 

@@ -40,6 +40,23 @@ TEST(LumiArchiveTool, CreateListVerifyExtract) {
   EXPECT_EQ(Snapshot(dir / "out"), Snapshot(dir / "shop"));
 }
 
+// A link in Data does not carry the file it points to into the archive; the
+// tool says which entries it left out.
+TEST(LumiArchiveTool, CreateStoresRegularFilesOnlyAndSaysWhatItSkipped) {
+  TempFolder dir;
+  WriteFile(dir / "secret", "root:x:0:0");
+  WriteFile(dir / "shop" / "Data" / "Clienti.dbf", "c");
+  fs::create_symlink(dir / "secret", dir / "shop" / "Data" / "passwd");
+  const std::string archive = (dir / "a.rsv").string();
+  const ToolRun create = Tool(dir, "create " + archive + " " + (dir / "shop").string());
+  EXPECT_EQ(create.exitCode, 0);
+  EXPECT_EQ(create.output, "skipped " + (dir / "shop" / "Data" / "passwd").string() +
+                               ": not a regular file\n1 files archived into " + archive + "\n");
+  const ToolRun list = Tool(dir, "list " + archive);
+  EXPECT_EQ(list.output.find("passwd"), std::string::npos) << list.output;
+  EXPECT_NE(list.output.find("1 files, 1 bytes"), std::string::npos) << list.output;
+}
+
 TEST(LumiArchiveTool, DamagedArchiveFailsAndExtractsNothing) {
   TempFolder dir;
   std::string bytes = ArchiveBytes({{"Data\\a.dbf", "aaaa"}, {"Data\\b.dbf", RandomBytes(999, 2)}});
