@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "admin/Unit4.h"
 #include "controls/ConvexButton.h"
 #include "controls/TitleBand.h"
 #include "orders/Clienti.h"
@@ -25,6 +27,7 @@
 #include "orders/Produse.h"
 #include "orders/WorkMark.h"
 #include "payments/PLATI.h"
+#include "reports/Listare.h"
 #include "shell/BusyWindow.h"
 #include "shell/Erori30.h"
 #include "shell/Forms.h"
@@ -678,9 +681,27 @@ void TForm7::ConvexBtn9Click() {
   PeComanda(codcap, QString());
 }
 
-// The estimate is added with the printed documents; until then its button
-// does nothing.
-void TForm7::ConvexBtn8Click() {}
+void TForm7::ConvexBtn8Click() {
+  if (DE1.IsEmpty()) {
+    Form1()->HEroare("Nu aveti ce lista !", ConvexBtn8);
+    return;
+  }
+  auto zi = [this](const char* camp) {
+    const lumi::dbf::Date d = CZ1.FieldByName(camp).AsDateTime();
+    return d.IsValid() ? Formats::DateNumeric(QDate(d.year, d.month, d.day)) : QString();
+  };
+  const QString codcap = Text(CZ1.FieldByName("CODCAP"));
+  const Formats::Amount cost = Formats::Amount::FromDouble(CZ1.FieldByName("COST").AsFloat());
+  lumi::print::Report& deviz = QRListForm()->QuickRep1;
+  deviz.SetCaption("LSoc", Form4()->Edit1->text());
+  deviz.SetCaption("LCF", Form4()->Edit4->text());
+  deviz.SetCaption("QRLabel5", Formats::DateTimeDotted(QDateTime::currentDateTime()));
+  deviz.SetCaption("QRLabel11", "Nr. " + codcap + " / " + zi("DATA"));
+  deviz.SetCaption("QRLabel9", Text(CLQ.FieldByName("NUME")));
+  deviz.SetCaption("QRLabel13", zi("TERMEN"));
+  deviz.SetCaption("QRLabel18", cost.ToString00());
+  QRListForm()->ListeazaDeviz(codcap);
+}
 
 void TForm7::PopupMenu1Popup() {
   const bool linie = DE1.Active() && !DE1.IsEmpty();

@@ -11,6 +11,7 @@
 #include "controls/ConvexButton.h"
 #include "controls/TitleBand.h"
 #include "orders/WorkMark.h"
+#include "reports/Listare.h"
 #include "shell/BusyWindow.h"
 #include "shell/Erori30.h"
 #include "shell/Formats.h"
@@ -263,8 +264,7 @@ void TForm8::BitBtn1Click() {
   Form30()->Mesaj("Modificarile au fost memorate !", "Information", raspuns, 0);
 }
 
-// The work-list document is not built yet.
-void TForm8::BitBtn2Click() {}
+void TForm8::BitBtn2Click() { QRListForm()->ListeazaInLucru(); }
 
 void TForm8::done(int result) {
   FormClose();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +16,9 @@
 
 #include "controls/ConvexButton.h"
 #include "controls/TitleBand.h"
+#include "printing/report_output.h"
+#include "reports/Listare.h"
+#include "reports/QueryRows.h"
 #include "shell/Erori30.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -314,8 +318,14 @@ void TForm6::ConvexBtn3Click() {
   ExecutaSiReafiseaza(QString());
 }
 
-// The inventory document prints M1 as shown; it is not built yet.
-void TForm6::ConvexBtn4Click() {}
+// The inventory prints M1 as shown, read through its cells: the list and its
+// grid stay on the row the user chose.
+void TForm6::ConvexBtn4Click() {
+  TQRListForm* f = QRListForm();
+  f->InventarL.SetCaption("Data1", Formats::DateTimeDotted(QDateTime::currentDateTime()));
+  QueryRows randuri(M1);
+  lumi::print::PrintToDefaultPrinter(f->InventarL, randuri, this);
+}
 
 void TForm6::done(int result) {
   FormClose();

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "engine/dbf/data_file.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 
 namespace lumi::dbf {
@@ -66,9 +67,7 @@ int FixedWidth(char t) {
 }  // namespace
 
 void TodayYmd(uint8_t out[3]) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  std::tm tm = env::Current().LocalTime(std::time(nullptr));
   out[0] = static_cast<uint8_t>(tm.tm_year);  // years since 1900
   out[1] = static_cast<uint8_t>(tm.tm_mon + 1);
   out[2] = static_cast<uint8_t>(tm.tm_mday);

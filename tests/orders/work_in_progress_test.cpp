@@ -175,7 +175,10 @@ TEST_F(WorkInProgress, ListsTheGoodsLinesOfOpenOrdersTickedAsTheyAreDone) {
         << Listed(g, 1)[0].toStdString();
     EXPECT_EQ(W()->BitBtn1->text(), "MEMOREAZA");
     EXPECT_EQ(W()->BitBtn2->text(), "LISTEAZA");
-    drive::clickOn(W(), "BitBtn2");  // nothing to print with yet
+    // LISTEAZA opens the work list in the preview.
+    auto preview = drive::escapeNextModal();
+    drive::clickOn(W(), "BitBtn2");
+    EXPECT_EQ(preview->objectName, "ReportPreview");
   });
   EXPECT_FALSE(LucruOnDisk());
 }
