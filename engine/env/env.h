@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ class Env {
   virtual bool ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
   // A number that tells this process from the others running now.
   virtual uint64_t ProcessId() = 0;
+  // `when` as the calendar of the local time zone.
+  virtual std::tm LocalTime(std::time_t when) = 0;
 
   // Address space of `bytes` (a multiple of kHugePage), aligned to a huge
   // page where the system has them: memory comes when first written, and

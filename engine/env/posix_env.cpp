@@ -170,6 +170,12 @@ class PosixEnv final : public Env {
 
   uint64_t ProcessId() override { return static_cast<uint64_t>(::getpid()); }
 
+  std::tm LocalTime(std::time_t when) override {
+    std::tm tm{};
+    ::localtime_r(&when, &tm);
+    return tm;
+  }
+
   char* Reserve(size_t bytes, size_t huge_from) override {
     char* start = static_cast<char*>(::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE,
                                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
