@@ -64,6 +64,7 @@ struct Expr {
   bool negated = false;  // NOT LIKE, IS NOT NULL, NOT IN; for an aggregate: DISTINCT inside
   bool star = false;     // COUNT(*)
   int position = 0;      // offset in the statement text
+  int height = 1;        // levels of nodes from here down, subqueries included
 
   // Binding.
   int depth = 0;            // kColumn: 0 = this query's tables, 1 = the enclosing query, ...

@@ -375,10 +375,44 @@ class Parser {
     e->op = op;
     e->args.push_back(std::move(a));
     e->args.push_back(std::move(b));
+    return Built(std::move(e));
+  }
+
+  // Nesting is bounded so that no statement can exhaust the stack, twice:
+  // the parser's own recursion (Enter), and the height of the tree it builds,
+  // which binding, planning and evaluation walk recursively (Built). A chain
+  // of operators (1+1+...+1, A AND B AND ...) is read by a loop but makes a
+  // tree as deep as the chain is long, so only the second bound sees it.
+  static constexpr int kMaxHeight = 1000;
+
+  static int Height(const SelectStmt& s) {
+    int h = 0;
+    auto see = [&h](const ExprPtr& e) {
+      if (e) h = std::max(h, e->height);
+    };
+    for (const auto& item : s.items) see(item.expr);
+    see(s.where);
+    for (const auto& g : s.group_by) see(g);
+    see(s.having);
+    for (const auto& o : s.order_by) see(o.expr);
+    return h;
+  }
+
+  // Sets the height of a node whose children are all in place, refusing a
+  // tree past the bound before it grows any further.
+  ExprPtr Built(ExprPtr e) {
+    int below = 0;
+    for (const auto& a : e->args) below = std::max(below, a->height);
+    if (e->select) below = std::max(below, Height(*e->select));
+    e->height = below + 1;
+    if (e->height > kMaxHeight) {
+      throw EngineError("Syntax error at " + DescribePosition(text_, e->position) +
+                        ": the expression is too long or nests too deeply (more than " +
+                        std::to_string(kMaxHeight) + " operators one inside another)");
+    }
     return e;
   }
 
-  // Nesting is bounded so that no statement can exhaust the stack.
   struct Depth {
     int& d;
     explicit Depth(int& depth) : d(depth) { ++d; }
@@ -422,7 +456,7 @@ class Parser {
       auto e = Make(ExprKind::kUnary, p);
       e->op = Op::kNot;
       e->args.push_back(ParseNot());
-      return e;
+      return Built(std::move(e));
     }
     return ParseComparison();
   }
@@ -447,7 +481,7 @@ class Parser {
               e->args.push_back(std::move(left));
               right->literal = dbf::Value::Text(s.substr(0, s.size() - 1));
               e->args.push_back(std::move(right));
-              return e;
+              return Built(std::move(e));
             }
           }
           return MakeBinary(op, std::move(left), std::move(right), p);
@@ -465,14 +499,14 @@ class Parser {
       e->negated = AcceptKeyword("NOT");
       ExpectKeyword("NULL");
       e->args.push_back(std::move(left));
-      return e;
+      return Built(std::move(e));
     }
     if (AcceptKeyword("LIKE")) {
       auto e = Make(ExprKind::kLike, p);
       e->negated = negated;
       e->args.push_back(std::move(left));
       e->args.push_back(ParseAdditive());
-      return e;
+      return Built(std::move(e));
     }
     if (AcceptKeyword("IN")) {
       Expect("(");
@@ -490,7 +524,7 @@ class Parser {
       }
       Expect(")");
       e->negated = negated;
-      return e;
+      return Built(std::move(e));
     }
     if (negated) Fail("LIKE or IN");
     return left;
@@ -531,7 +565,7 @@ class Parser {
       auto e = Make(ExprKind::kUnary, t.position);
       e->op = Op::kNeg;
       e->args.push_back(std::move(operand));
-      return e;
+      return Built(std::move(e));
     }
     return ParsePrimary();
   }
@@ -563,7 +597,7 @@ class Parser {
             auto e = Make(ExprKind::kSubquery, p);
             e->select = ParseSelect();
             Expect(")");
-            return e;
+            return Built(std::move(e));
           }
           auto e = ParseExpr();
           Expect(")");
@@ -598,14 +632,14 @@ class Parser {
           e->args.push_back(ParseExpr());
         }
         Expect(")");
-        return e;
+        return Built(std::move(e));
       }
       if (kFunctions.count(word)) {
         auto e = Make(ExprKind::kFunction, p);
         e->name = word;
         e->args.push_back(ParseExpr());
         Expect(")");
-        return e;
+        return Built(std::move(e));
       }
       throw EngineError("Syntax error at " + DescribePosition(text_, p) + ": unknown function " +
                         word);
