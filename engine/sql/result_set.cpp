@@ -18,7 +18,7 @@ void ResultSet::MakeGeneric(Column& c) {
   c.generic = std::move(all);
 }
 
-void ResultSet::Put(Column& c, const dbf::Value& v) {
+void ResultSet::Put(Column& c, const dbf::Value& v, bool padded) {
   using K = dbf::ValueKind;
   if (c.store == Store::kUnset && !v.is_null()) {
     switch (v.kind()) {
@@ -62,7 +62,7 @@ void ResultSet::Put(Column& c, const dbf::Value& v) {
       break;
     case Store::kText:
       if (!v.is_null()) {
-        std::string_view t = TrimRight(v.text());
+        std::string_view t = padded ? TrimRight(v.text()) : std::string_view(v.text());
         c.text.insert(c.text.end(), t.begin(), t.end());
       }
       c.text_end.push_back(c.text.size());
@@ -79,7 +79,11 @@ void ResultSet::Put(Column& c, const dbf::Value& v) {
 }
 
 void ResultSet::Append(const dbf::Value* const* values) {
-  for (size_t i = 0; i < data_.size(); ++i) Put(data_[i], *values[i]);
+  for (size_t i = 0; i < data_.size(); ++i) {
+    // Memo text is kept byte for byte; only character fields are blank-padded.
+    const char type = columns_[i].type;
+    Put(data_[i], *values[i], type != 'M' && type != 'B' && type != 'G');
+  }
   ++rows_;
 }
 

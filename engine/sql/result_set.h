@@ -21,8 +21,8 @@ struct ColumnInfo {
 };
 
 // The rows of a SELECT, held column by column so that a large result costs
-// about what its values take on disk (numbers as doubles, texts without their
-// trailing blanks in one buffer per column).
+// about what its values take on disk (numbers as doubles, texts in one buffer
+// per column, those of character columns without their trailing blanks).
 class ResultSet {
  public:
   explicit ResultSet(std::vector<ColumnInfo> columns);
@@ -65,7 +65,8 @@ class ResultSet {
     BigVector<uint64_t> text_end;  // end offset of each row's text in `text`
     std::vector<dbf::Value> generic;
   };
-  void Put(Column& c, const dbf::Value& v);
+  // `padded`: the column's texts are blank-padded, and stored without their trailing blanks.
+  void Put(Column& c, const dbf::Value& v, bool padded);
   void MakeGeneric(Column& c);
   dbf::Value Read(const Column& c, size_t r) const;
   size_t Physical(size_t row) const { return order_.empty() ? row : order_[row]; }

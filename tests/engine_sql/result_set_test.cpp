@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "engine/query.h"
 #include "engine/sql/big_allocator.h"
+#include "engine/sql/executor.h"
 
 namespace lumi::sql {
 namespace {
@@ -46,6 +51,36 @@ TEST(ResultSet, ALargeResultReadsBackExactlyAndGivesItsBuffersBack) {
     }
   }
   EXPECT_EQ(BigBuffers::held, held_before);
+}
+
+// Character fields are blank-padded on disk and read without the padding;
+// memo text has no padding, so every byte of it, blanks included, is the text.
+TEST(ResultSet, MemoTextReadsBackByteForByte) {
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("lumi_memo_" + std::to_string(getpid()))).string();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  Session session;
+  session.SetBaseFolder(folder);
+  ExecuteText(session, "CREATE TABLE \"Note.dbf\" (K DECIMAL(3,0), T CHAR(10), M BLOB(1,1))");
+  const std::string memos[] = {"memo with trailing  ", "  both sides  ", "line \nnext \n", "   ",
+                               "none"};
+  for (int k = 0; k < 5; ++k) {
+    ExecuteText(session, "INSERT INTO \"Note.dbf\" VALUES (:K, \"ab  \", :M)",
+                {{"K", dbf::Value::Number(k)}, {"M", dbf::Value::Text(memos[k])}});
+  }
+  auto r = ExecuteText(session, "SELECT T, M FROM \"Note.dbf\" ORDER BY K");
+  ASSERT_EQ(r.rows->size(), 5u);
+  TQuery q(&session);
+  q.SQL().Add("SELECT * FROM \"Note.dbf\" ORDER BY K");
+  q.Open();
+  for (size_t k = 0; k < 5; ++k, q.Next()) {
+    EXPECT_EQ(r.rows->Get(k, 0).text(), "ab");
+    EXPECT_EQ(r.rows->Get(k, 1).text(), memos[k]);
+    EXPECT_EQ(q.FieldByName("T").AsString(), "ab");
+    EXPECT_EQ(q.FieldByName("M").AsString(), memos[k]);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
