@@ -266,9 +266,7 @@ void TQuery::Open() {
     Close();
     throw;
   }
-  row_ = RecordCount() > 0 ? 0 : -1;
-  eof_ = bof_ = true;
-  if (row_ >= 0) eof_ = RecordCount() == 0;
+  AtFirstRow();
   Notify(QueryEvent::kOpened);
   Scrolled();
 }
@@ -282,8 +280,13 @@ void TQuery::EnsureRows() const {
   self.result_ = std::move(r.rows);
   self.RunCalcFields();
   self.ApplyFilter();
-  self.row_ = RecordCount() > 0 ? 0 : -1;
-  self.eof_ = self.bof_ = RecordCount() == 0;
+  self.AtFirstRow();
+}
+
+void TQuery::AtFirstRow() {
+  row_ = RecordCount() > 0 ? 0 : -1;
+  bof_ = true;
+  eof_ = row_ < 0;
 }
 
 int TQuery::RecNo() const {
@@ -513,7 +516,11 @@ void TQuery::SetFiltered(bool on) {
   }
 }
 
-void TQuery::First() { MoveTo(0); }
+void TQuery::First() {
+  EnsureRows();
+  AtFirstRow();
+  Scrolled();
+}
 
 void TQuery::Last() { MoveTo(RecordCount() - 1); }
 

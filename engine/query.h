@@ -149,7 +149,8 @@ struct LocateOptions {
 //   and leaves the previous filter in force.
 // - Navigation: the current row is a position 0 .. RecordCount()-1 among the
 //   rows seen. Next past the last row sets Eof (the current row stays the
-//   last); Prior before the first sets Bof. Every move (First, Next, Prior,
+//   last); Prior before the first sets Bof, and so do Open and First, which
+//   stand on the first row (every other move to it clears Bof). Every move (First, Next, Prior,
 //   Last, MoveTo, Locate, GotoBookmark, Open, a filter change) calls the
 //   after-scroll callback and then the listeners, even when the row did not
 //   change (the callback runs while the controls are disabled; listeners do not).
@@ -256,6 +257,9 @@ class TQuery {
   friend class TField;
   void BuildFields();
   void EnsureRows() const;
+  // Stands on the first row seen, as Open and First leave the query: Bof set,
+  // Eof only when there is no row.
+  void AtFirstRow();
   void RunCalcFields();
   void ApplyFilter();
   void Scrolled();

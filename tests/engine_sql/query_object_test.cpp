@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/dbf/journal.h"
 #include "engine/error.h"
@@ -84,6 +85,61 @@ TEST(SessionPaths, BackslashesSeparateFoldersAndRelativePathsStartAtTheBase) {
   EXPECT_EQ(s.ResolvePath("Data\\Magazie.dbf"), "/srv/lumi/Data/Magazie.dbf");
   EXPECT_EQ(s.ResolvePath("/var/x.dbf"), "/var/x.dbf");
   EXPECT_EQ(s.ResolvePath("C:\\Lumi\\Data\\Magazie.dbf"), "C:/Lumi/Data/Magazie.dbf");
+}
+
+// However the rows are come by (read at once for an ordered or filtered
+// result, or only when first asked for on a plain read of a table), the query
+// stands on its first row the same way, and moves the same way from there.
+TEST_F(QueryObjects, BofEofAndRecNoAgreeWhicheverWayTheRowsAreRead) {
+  Run("CREATE TABLE \"Gol.dbf\" (CODCAP DECIMAL(10,0))");
+  struct Path {
+    const char* what;
+    const char* sql;
+    const char* filter;
+    bool empty;
+  } paths[] = {
+      {"plain read, rows read when asked for", "SELECT * FROM \"CapCom.dbf\"", "", false},
+      {"ordered", "SELECT * FROM \"CapCom.dbf\" ORDER BY CODCAP", "", false},
+      {"filtered before opening", "SELECT * FROM \"CapCom.dbf\"", "CODCAP>0", false},
+      {"plain read of an empty table", "SELECT * FROM \"Gol.dbf\"", "", true},
+      {"ordered, no row", "SELECT * FROM \"CapCom.dbf\" WHERE CODCAP=0 ORDER BY CODCAP", "", true},
+  };
+  struct Where {
+    bool bof, eof;
+    int recno;
+  };
+  struct Moves {
+    const char* what;
+    std::function<void(TQuery&)> move;
+    Where rows, none;  // with the three rows; with none
+  } moves[] = {
+      {"open", [](TQuery&) {}, {true, false, 0}, {true, true, -1}},
+      {"next", [](TQuery& q) { q.Next(); }, {false, false, 1}, {true, true, -1}},
+      {"next, prior", [](TQuery& q) { q.Next(), q.Prior(); }, {false, false, 0}, {true, true, -1}},
+      {"prior", [](TQuery& q) { q.Prior(); }, {true, false, 0}, {true, true, -1}},
+      {"last", [](TQuery& q) { q.Last(); }, {false, false, 2}, {true, true, -1}},
+      {"last, next", [](TQuery& q) { q.Last(), q.Next(); }, {false, true, 2}, {true, true, -1}},
+      {"next, first", [](TQuery& q) { q.Next(), q.First(); }, {true, false, 0}, {true, true, -1}},
+  };
+  for (const auto& p : paths) {
+    for (const auto& m : moves) {
+      TQuery q(&session_);
+      SetSql(q, {p.sql});
+      if (*p.filter) {
+        q.SetFilter(p.filter);
+        q.SetFiltered(true);
+      }
+      q.Open();
+      m.move(q);
+      const Where& want = p.empty ? m.none : m.rows;
+      EXPECT_EQ(q.Bof(), want.bof) << p.what << " / " << m.what;
+      EXPECT_EQ(q.Eof(), want.eof) << p.what << " / " << m.what;
+      EXPECT_EQ(q.RecNo(), want.recno) << p.what << " / " << m.what;
+      if (!p.empty) {
+        EXPECT_EQ(q.FieldByName("CODCAP").AsInteger(), 10 + want.recno) << p.what << " / " << m.what;
+      }
+    }
+  }
 }
 
 TEST_F(QueryObjects, SumOverNoRowsReadsZeroAndEmptyResultIsEmpty) {
