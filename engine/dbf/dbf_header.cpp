@@ -165,6 +165,28 @@ DbfHeader DbfHeader::Read(const DataFile& f) {
   return hd;
 }
 
+std::string DbfHeader::SizeDisagreement(const DataFile& f) const {
+  const uint64_t end = header_length + static_cast<uint64_t>(record_count) * record_length;
+  const uint64_t size = f.size();
+  auto described = [&](const std::string& what) {
+    return f.path() + ": the header does not agree with the file's size: " +
+           std::to_string(record_count) + " records of " + std::to_string(record_length) +
+           " bytes after a header of " + std::to_string(header_length) + " bytes end at byte " +
+           std::to_string(end) + ", " + what +
+           "; the table can be read but not changed until it is mended";
+  };
+  if (size > end + 1)
+    return described("but the file holds " + std::to_string(size) + " bytes");
+  // A file that ends exactly where the last record does, on the end mark, has
+  // the mark inside that record: its header length or count is one off.
+  if (size == end && record_count > 0) {
+    char last = 0;
+    f.ReadExact(size - 1, &last, 1);
+    if (last == 0x1A) return described("and the end mark is the last record's last byte");
+  }
+  return {};
+}
+
 std::string DbfHeader::Build() {
   level = 3;
   header_length = static_cast<uint16_t>(32 + 32 * fields.size() + 1);

@@ -30,6 +30,13 @@ struct DbfHeader {
   // Errors are EngineError naming the file.
   static DbfHeader Read(const DataFile& f);
 
+  // Empty when the file holds exactly the records the header counts after a
+  // header of its length (and at most one byte more, the end mark); else what
+  // disagrees, naming the file. Such a table can still be read as far as its
+  // header goes, but writing by a wrong count or length overwrites records or
+  // leaves them behind the end mark.
+  std::string SizeDisagreement(const DataFile& f) const;
+
   // The header bytes of a new level-3 (dBase IV) table with these fields,
   // terminator included. Offsets and lengths are filled in here.
   std::string Build();

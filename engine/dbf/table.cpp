@@ -69,6 +69,7 @@ std::string TableState::CompanionPath(const char* ext) const {
 
 void TableState::Load() {
   header = DbfHeader::Read(*dbf);
+  size_problem = header.SizeDisagreement(*dbf);
   try {
     cp = &CodePage::ForDriver(header.language_driver, header.driver_name);
   } catch (const EngineError& e) {
@@ -125,9 +126,14 @@ void TableState::CheckUsable() const {
   if (!gone.empty()) throw EngineError(gone);
 }
 
+void TableState::CheckSize() const {
+  if (!size_problem.empty()) throw EngineError(size_problem);
+}
+
 void TableState::CheckWritable() const {
   CheckUsable();
   if (dbf->read_only()) throw EngineError(path + ": the table is read-only");
+  CheckSize();
   if (!index_problem.empty()) throw EngineError(index_problem);
   if (mdx) {
     for (auto& t : mdx->tags())

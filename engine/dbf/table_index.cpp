@@ -57,6 +57,7 @@ std::string Upper(std::string s) {
 
 // The tag to look up through; throws when the index cannot serve it.
 int LookupTag(const TableState& s, std::string_view name) {
+  s.CheckSize();
   if (!s.index_problem.empty()) throw EngineError(s.index_problem);
   int t = s.mdx ? s.mdx->FindTag(name) : -1;
   if (t < 0) throw EngineError(s.path + ": there is no index tag " + std::string(name));
@@ -73,35 +74,89 @@ uint32_t CheckedRecno(const TableState& s, uint32_t recno) {
   return recno;
 }
 
+// Reads the records of a list of record numbers, taken in the list's order.
+// The records of a run of equal keys come in record order, so records near
+// each other are read together: one read per 64 KB of the table, not one per
+// record.
+class NearbyRecords {
+ public:
+  NearbyRecords(const TableState& s, const std::vector<uint32_t>& recnos, size_t to)
+      : s_(s),
+        recnos_(recnos),
+        to_(to),
+        span_records_(std::max<uint32_t>(1, (64u << 10) / s.header.record_length)) {}
+
+  // The bytes of record recnos[i] (i < to).
+  const char* Get(size_t i) {
+    const uint32_t recno = recnos_[i];
+    const size_t reclen = s_.header.record_length;
+    if (recno < first_ || recno >= first_ + count_) {
+      // From this record to the last of the following ones within reach.
+      uint32_t last = recno;
+      for (size_t j = i + 1; j < to_ && recnos_[j] >= last && recnos_[j] - recno < span_records_;
+           ++j)
+        last = recnos_[j];
+      first_ = recno;
+      count_ = last - recno + 1;
+      span_.resize(static_cast<size_t>(count_) * reclen);
+      s_.dbf->ReadExact(s_.header.RecordOffset(first_), span_.data(), span_.size());
+    }
+    return span_.data() + static_cast<size_t>(recno - first_) * reclen;
+  }
+
+ private:
+  const TableState& s_;
+  const std::vector<uint32_t>& recnos_;
+  size_t to_;
+  uint32_t span_records_;
+  std::string span_;
+  uint32_t first_ = 0, count_ = 0;  // the records span_ holds
+};
+
 // N keys of blank fields equal the key of 0: the record decides. Keeps, of
-// out[from, to), the records whose field is blank (`keep_blank`) or not. The
-// records of a run of equal keys come in record order, so records near each
-// other are read together: one read per 64 KB of the table, not one per record.
+// out[from, to), the records whose field is blank (`keep_blank`) or not.
 void KeepByBlankField(const TableState& s, int field, bool keep_blank, std::vector<uint32_t>* out,
                       size_t from, size_t to) {
   const FieldDef& f = s.header.fields[static_cast<size_t>(field)];
-  const uint32_t reclen = s.header.record_length;
-  const uint32_t span_records = std::max<uint32_t>(1, (64u << 10) / reclen);
-  std::string span;
-  uint32_t first = 0, count = 0;  // the records span holds
-  size_t kept = from;
   std::vector<uint32_t>& v = *out;
+  NearbyRecords records(s, v, to);
+  size_t kept = from;
   for (size_t i = from; i < to; ++i) {
-    const uint32_t recno = v[i];
-    if (recno < first || recno >= first + count) {
-      // From this record to the last of the following ones within reach.
-      uint32_t last = recno;
-      for (size_t j = i + 1; j < to && v[j] >= last && v[j] - recno < span_records; ++j)
-        last = v[j];
-      first = recno;
-      count = last - recno + 1;
-      span.resize(static_cast<size_t>(count) * reclen);
-      s.dbf->ReadExact(s.header.RecordOffset(first), span.data(), span.size());
-    }
-    const char* bytes = span.data() + static_cast<size_t>(recno - first) * reclen + f.offset;
-    if (IsBlank(bytes, static_cast<size_t>(f.width)) == keep_blank) v[kept++] = recno;
+    const char* bytes = records.Get(i) + f.offset;
+    if (IsBlank(bytes, static_cast<size_t>(f.width)) == keep_blank) v[kept++] = v[i];
   }
   v.erase(v.begin() + static_cast<ptrdiff_t>(kept), v.begin() + static_cast<ptrdiff_t>(to));
+}
+
+// What a lookup found: the records, and the key of the index entry that led
+// to each (the tag's key length apiece).
+struct Found {
+  std::vector<uint32_t> recnos;
+  std::string keys;
+  void Add(uint32_t recno, std::string_view key) {
+    recnos.push_back(recno);
+    keys.append(key);
+  }
+};
+
+// A lookup answers from the index alone. A damaged entry (a record number
+// changed in a leaf) would lead it to a record that does not hold the key,
+// and the statement, checking the record again, would quietly find nothing
+// where the record it wanted is. So every record found is read back and must
+// hold the key of its entry; else the index is reported damaged.
+std::vector<uint32_t> Checked(const TableState& s, const MdxTag& t, Found found) {
+  const FieldDef& f = s.header.fields[static_cast<size_t>(t.field)];
+  const size_t n = found.recnos.size();
+  const size_t key_length = n ? found.keys.size() / n : 0;
+  NearbyRecords records(s, found.recnos, n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view entry(found.keys.data() + i * key_length, key_length);
+    if (CompareKeys(t.type, KeyFromField(f, records.Get(i) + f.offset), entry) != 0)
+      throw EngineError(s.mdx->path() + ": tag " + t.name + " is damaged: it lists record " +
+                        std::to_string(found.recnos[i]) +
+                        " under a key that record does not hold; rebuilding the index mends it");
+  }
+  return std::move(found.recnos);
 }
 
 }  // namespace
@@ -155,6 +210,7 @@ void Table::CreateTag(const std::string& tag, const std::string& field) {
 void Table::DropIndex() {
   TableState& s = State(state_);
   if (s.dbf->read_only()) throw EngineError(s.path + ": the table is read-only");
+  s.CheckSize();
   AtomicChange change;
   std::shared_ptr<DataFile> file = s.mdx_file;
   if (!file) {
@@ -187,11 +243,13 @@ std::vector<uint32_t> Table::FindEqual(std::string_view tag, const Value& key, s
   bool check = t.type == 'N' && IsZeroBcd(*k);
   if (!want_null && IsBlankKey(t.type, *k)) return out;
   const KeyProbe probe(t.type, *k, t.key_length);
+  Found found;
   for (MdxFile::Cursor c = s.mdx->SeekKey(ti, *k); c.valid(); c.Next()) {
     if (probe.Compare(c.key().data()) != 0) break;
-    out.push_back(CheckedRecno(s, c.recno()));
-    if (out.size() > limit) return out;
+    found.Add(CheckedRecno(s, c.recno()), c.key());
+    if (found.recnos.size() > limit) return Checked(s, t, std::move(found));
   }
+  out = Checked(s, t, std::move(found));
   if (check) KeepByBlankField(s, t.field, want_null, &out, 0, out.size());
   return out;
 }
@@ -239,6 +297,7 @@ std::vector<uint32_t> Table::FindRange(std::string_view tag, const std::optional
   // The entries with the key of 0 on an N tag lie together, out[zeros_from,
   // zeros_to): the NULL fields among them are dropped at the end.
   size_t zeros_from = SIZE_MAX, zeros_to = 0;
+  Found found;
   for (MdxFile::Cursor c = s.mdx->Seek(ti, start); c.valid(); c.Next()) {
     std::string_view k = c.key();
     if (hi) {
@@ -247,14 +306,15 @@ std::vector<uint32_t> Table::FindRange(std::string_view tag, const std::optional
     }
     uint32_t recno = CheckedRecno(s, c.recno());
     if (t.type == 'N' && IsZeroBcd(k)) {
-      zeros_from = std::min(zeros_from, out.size());
-      zeros_to = out.size() + 1;
+      zeros_from = std::min(zeros_from, found.recnos.size());
+      zeros_to = found.recnos.size() + 1;
     } else if (IsBlankKey(t.type, k)) {
       continue;
     }
-    out.push_back(recno);
-    if (out.size() > limit) return out;
+    found.Add(recno, k);
+    if (found.recnos.size() > limit) return Checked(s, t, std::move(found));
   }
+  out = Checked(s, t, std::move(found));
   if (zeros_from != SIZE_MAX) KeepByBlankField(s, t.field, false, &out, zeros_from, zeros_to);
   return out;
 }
@@ -269,14 +329,15 @@ std::vector<uint32_t> Table::FindPrefix(std::string_view tag, std::string_view u
   if (!s.cp->Encode(utf8_prefix, &p, &bad)) return out;
   if (p.size() > t.key_length) return out;
   auto head = [&](std::string_view k) { return std::memcmp(k.data(), p.data(), p.size()); };
+  Found found;
   MdxFile::Cursor c = s.mdx->Seek(ti, [&](std::string_view k) { return head(k) >= 0; });
   for (; c.valid(); c.Next()) {
     std::string_view k = c.key();
     if (head(k) != 0) break;
     uint32_t recno = CheckedRecno(s, c.recno());
-    if (!IsBlankKey('C', k)) out.push_back(recno);
+    if (!IsBlankKey('C', k)) found.Add(recno, k);
   }
-  return out;
+  return Checked(s, t, std::move(found));
 }
 
 std::optional<std::string> Table::VerifyIndex() const {
@@ -338,6 +399,7 @@ void Table::RebuildIndex() {
     return;
   }
   if (s.dbf->read_only()) throw EngineError(s.path + ": the table is read-only");
+  s.CheckSize();
   for (auto& t : s.mdx->tags())
     if (t.field < 0)
       throw EngineError(s.mdx->path() + ": tag " + t.name + " cannot be rebuilt by this program");

@@ -32,6 +32,7 @@ class TableState {
   std::unique_ptr<MemoFile> memo;
   std::unique_ptr<MdxFile> mdx;
   std::string index_problem;  // why the production index cannot be used, if it cannot
+  std::string size_problem;   // why the header cannot be trusted for changes, if it cannot
   std::string gone;           // why the table can no longer be used, if it cannot
   bool locked = false;
   uint64_t loaded_generation = 0;  // Generation() when last loaded
@@ -50,6 +51,8 @@ class TableState {
   void Reload();
 
   void CheckUsable() const;
+  // Before a change or a lookup through the index: the header agrees with the file.
+  void CheckSize() const;
   // Before a change: the table can be written and its tags kept.
   void CheckWritable() const;
   // Before Pack/AddField: no other handle in this process, none elsewhere.

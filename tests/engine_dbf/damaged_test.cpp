@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/dbf/table.h"
 #include "engine/error.h"
+#include "engine/session.h"
+#include "engine/sql/executor.h"
 #include "tests/engine_dbf/test_dir.h"
 
 namespace lumi::dbf {
@@ -89,6 +92,63 @@ TEST_F(DamagedFiles, OpeningReportsTheFileAndTheFault) {
   }
 }
 
+// A header whose count or length disagrees with the file's size would have
+// changes overwrite records or write behind the end mark: the table opens and
+// reads as far as its header goes, and every change is refused, naming the file.
+TEST_F(DamagedFiles, AHeaderThatDisagreesWithTheFileSizeRefusesEveryChange) {
+  const size_t header = 32 + 3 * 32 + 1;
+  struct Case {
+    const char* what;
+    std::string dbf;
+    uint32_t readable;  // records the header counts
+  } cases[] = {
+      {"counts fewer records than the file holds", With(dbf_, 4, std::string("\x01\0\0\0", 4)), 1},
+      {"header length one too long",
+       With(dbf_, 8, std::string(1, static_cast<char>(header + 1)) + std::string(1, '\0')), 2},
+      {"bytes after the end mark", dbf_ + "xx", 2},
+  };
+  for (auto& c : cases) {
+    Restore();
+    WriteFile(dir_ / "Clienti.dbf", c.dbf);
+    Table t = Table::Open(dir_ / "Clienti.dbf");
+    EXPECT_EQ(t.RecordCount(), c.readable) << c.what;
+    if (c.readable == 1) {
+      EXPECT_EQ(t.Get(1, 1), Value::Text("Ana")) << c.what;
+    }
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"append", [&] { t.Append({Value::Number(3), Value::Text("Eva")}); }},
+        {"append many",
+         [&] { t.AppendMany({{Value::Number(3)}, {Value::Number(4)}}); }},
+        {"update", [&] { t.Update(1, {{1, Value::Text("Ane")}}); }},
+        {"delete", [&] { t.MarkDeleted(1); }},
+        {"rebuild the index", [&] { t.RebuildIndex(); }},
+        {"drop the index", [&] { t.DropIndex(); }},
+        {"look up through the index", [&] { t.FindEqual("CODCLI", Value::Number(1)); }},
+    };
+    for (auto& [name, change] : changes) {
+      try {
+        change();
+        ADD_FAILURE() << c.what << ": " << name << " went through";
+      } catch (const EngineError& e) {
+        std::string m = e.what();
+        EXPECT_NE(m.find("Clienti.dbf"), std::string::npos) << c.what << ": " << m;
+        EXPECT_NE(m.find("does not agree with the file's size"), std::string::npos)
+            << c.what << ": " << m;
+      }
+    }
+    t.Close();
+    EXPECT_EQ(ReadFile(dir_ / "Clienti.dbf"), c.dbf) << c.what;
+    EXPECT_EQ(ReadFile(dir_ / "Clienti.mdx"), mdx_) << c.what;
+  }
+  // A file that ends with its last record, without the end mark, is sound.
+  Restore();
+  WriteFile(dir_ / "Clienti.dbf", dbf_.substr(0, dbf_.size() - 1));
+  Table t = Table::Open(dir_ / "Clienti.dbf");
+  t.Append({Value::Number(3), Value::Text("Eva")});
+  EXPECT_EQ(t.FindEqual("CODCLI", Value::Number(3)), std::vector<uint32_t>{3});
+  EXPECT_EQ(t.VerifyIndex(), std::nullopt);
+}
+
 TEST_F(DamagedFiles, MemoFaultsNameTheMemoFile) {
   struct Case {
     const char* what;
@@ -166,6 +226,76 @@ TEST_F(DamagedFiles, AMissingOrDamagedIndexIsReportedAndMendedByARebuild) {
     EXPECT_EQ(t.FindEqual("CODCLI", Value::Number(3)), std::vector<uint32_t>{3}) << c.what;
     EXPECT_EQ(t.VerifyIndex(), std::nullopt) << c.what;
   }
+}
+
+// One leaf entry's record number changed (5 to 6): every lookup that reaches
+// it reports the damaged index and its mend instead of answering with the
+// wrong record or with none.
+TEST(DamagedLeaf, LookupsReachingAWrongRecordReportTheIndex) {
+  TestDir dir;
+  {
+    Table t = Table::Create(dir / "Magazie.dbf",
+                            {FieldDef::Numeric("CODMAG", 6, 0), FieldDef::Char("DENUMIRE", 12)});
+    t.CreateTag("CODMAG", "CODMAG");
+    t.CreateTag("DENUMIRE", "DENUMIRE");
+    for (int i = 1; i <= 9; ++i)
+      t.Append({Value::Number(i), Value::Text("PRODUS 0000" + std::to_string(i))});
+  }
+  std::string mdx = ReadFile(dir / "Magazie.mdx");
+  // A leaf entry is the record number (4 bytes, little-endian) and the key.
+  const size_t key = mdx.find("PRODUS 00005");
+  ASSERT_NE(key, std::string::npos);
+  ASSERT_EQ(mdx.find("PRODUS 00005", key + 1), std::string::npos);
+  ASSERT_EQ(mdx.substr(key - 4, 4), std::string("\x05\0\0\0", 4));
+  mdx[key - 4] = 6;
+  WriteFile(dir / "Magazie.mdx", mdx);
+
+  Table t = Table::Open(dir / "Magazie.dbf");
+  auto p5 = Value::Text("PRODUS 00005");
+  const std::pair<const char*, std::function<std::vector<uint32_t>()>> lookups[] = {
+      {"equal", [&] { return t.FindEqual("DENUMIRE", p5); }},
+      {"range around it",
+       [&] {
+         return t.FindRange("DENUMIRE", KeyBound{Value::Text("PRODUS 00004")},
+                            KeyBound{Value::Text("PRODUS 00006")});
+       }},
+      {"range from it", [&] { return t.FindRange("DENUMIRE", KeyBound{p5, true}, std::nullopt); }},
+      {"limited range", [&] { return t.FindRange("DENUMIRE", std::nullopt, std::nullopt, 5); }},
+      {"prefix", [&] { return t.FindPrefix("DENUMIRE", "PRODUS 0000"); }},
+  };
+  for (auto& [what, lookup] : lookups) {
+    try {
+      auto found = lookup();
+      ADD_FAILURE() << what << ": answered " << found.size() << " records";
+    } catch (const EngineError& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find("Magazie.mdx"), std::string::npos) << what << ": " << m;
+      EXPECT_NE(m.find("DENUMIRE"), std::string::npos) << what << ": " << m;
+      EXPECT_NE(m.find("rebuilding the index mends it"), std::string::npos) << what << ": " << m;
+    }
+  }
+  // Lookups that stay clear of the damaged entry still answer.
+  EXPECT_EQ(t.FindEqual("DENUMIRE", Value::Text("PRODUS 00003")), std::vector<uint32_t>{3});
+  EXPECT_EQ(t.FindEqual("CODMAG", Value::Number(5)), std::vector<uint32_t>{5});
+
+  // A statement whose lookup cannot be trusted reads the table instead: the
+  // right row, where the damaged entry gave none; a change reports the damage.
+  lumi::Session session;
+  session.SetBaseFolder(dir.path());
+  const std::string select = "SELECT CODMAG FROM \"Magazie.dbf\" WHERE DENUMIRE=\"PRODUS 00005\"";
+  for (int mended = 0; mended < 2; ++mended) {
+    auto r = sql::ExecuteText(session, select);
+    ASSERT_EQ(r.rows->size(), 1u) << mended;
+    EXPECT_EQ(r.rows->Get(0, 0).number(), 5) << mended;
+    if (!mended) {
+      EXPECT_THROW(sql::ExecuteText(session, "UPDATE \"Magazie.dbf\" SET DENUMIRE=\"PRODUS 00050\" "
+                                             "WHERE CODMAG=5"),
+                   EngineError);
+      t.RebuildIndex();
+    }
+  }
+  EXPECT_EQ(t.FindEqual("DENUMIRE", p5), std::vector<uint32_t>{5});
+  EXPECT_EQ(t.Get(5, 0), Value::Number(5));
 }
 
 }  // namespace
