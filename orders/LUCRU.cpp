@@ -10,6 +10,7 @@
 
 #include "controls/ConvexButton.h"
 #include "controls/TitleBand.h"
+#include "cutplan/PlanDebitare.h"
 #include "orders/WorkMark.h"
 #include "reports/Listare.h"
 #include "shell/BusyWindow.h"
@@ -77,7 +78,8 @@ void TForm8::BuildLayout() {
   stanga->addSpacing(16);
   BitBtn1 = ConvexButton(panou, "BitBtn1", "MEMOREAZA", "Memoreaza produsele bifate ca gata.");
   BitBtn2 = ConvexButton(panou, "BitBtn2", "LISTEAZA", "Listeaza produsele care nu sunt gata.");
-  for (QPushButton* b : {BitBtn1, BitBtn2}) {
+  BitBtn3 = ConvexButton(panou, "BitBtn3", "PLAN DEBITARE", "Aseaza geamurile comenzilor pe foile de sticla.");
+  for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
     b->setAutoDefault(false);
     stanga->addWidget(b);
     stanga->addSpacing(4);
@@ -114,6 +116,7 @@ void TForm8::BuildLayout() {
           [this](int, const QString& field) { SMDBGrid1TitleClick(field); });
   connect(BitBtn1, &QPushButton::clicked, this, &TForm8::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &TForm8::BitBtn2Click);
+  connect(BitBtn3, &QPushButton::clicked, this, &TForm8::BitBtn3Click);
 }
 
 void TForm8::ArataLucru() {
@@ -265,6 +268,11 @@ void TForm8::BitBtn1Click() {
 }
 
 void TForm8::BitBtn2Click() { QRListForm()->ListeazaInLucru(); }
+
+void TForm8::BitBtn3Click() {
+  TPlanDebitare plan(this);
+  plan.ArataPlan();
+}
 
 void TForm8::done(int result) {
   FormClose();

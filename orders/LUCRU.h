@@ -32,6 +32,7 @@ class TForm8 : public QDialog {
   void SMDBGrid1TitleClick(const QString& field);
   void BitBtn1Click();  // saves the ticks into the order lines
   void BitBtn2Click();  // prints the work list
+  void BitBtn3Click();  // opens the cutting plan of the open orders' glass
 
   // The scratch table's full path; set each time the window opens.
   QString CaleLucru;
@@ -42,6 +43,7 @@ class TForm8 : public QDialog {
   DbGrid* SMDBGrid1;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
+  QPushButton* BitBtn3;
   QStatusBar* StatusBar1;
 
  protected:

@@ -87,6 +87,14 @@ void PaintPage(QPainter& painter, const LaidOutReport& report, const LaidOutPage
                      QPointF(originX + line.x2Mm * dotsX, originY + line.yMm * dotsY));
   }
 
+  for (const PlacedDrawing& drawing : page.drawings) {
+    if (!drawing.paint) continue;
+    painter.save();
+    drawing.paint(painter, QRectF(originX + drawing.leftMm * dotsX, originY + drawing.topMm * dotsY,
+                                  drawing.widthMm * dotsX, drawing.heightMm * dotsY));
+    painter.restore();
+  }
+
   painter.setPen(Qt::black);
   for (const PlacedText& text : page.texts) {
     if (text.text.isEmpty()) continue;

@@ -3,11 +3,15 @@
 // that preview, printer and PDF paint the same pages. Positions are
 // millimetres from the top-left corner of the printable area.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "printing/report.h"
 #include "printing/row_cursor.h"
+
+class QPainter;
+class QRectF;
 
 namespace lumi::print {
 
@@ -27,9 +31,21 @@ struct PlacedLine {
   double widthMm = 0.0;
 };
 
+// A picture its caller paints, in a box of the page. `paint` gets the
+// painter and the box in the device's pixels; what it changes in the painter
+// is undone afterwards.
+struct PlacedDrawing {
+  double leftMm = 0.0;
+  double topMm = 0.0;
+  double widthMm = 0.0;
+  double heightMm = 0.0;
+  std::function<void(QPainter&, const QRectF&)> paint;
+};
+
 struct LaidOutPage {
   std::vector<PlacedText> texts;
   std::vector<PlacedLine> lines;
+  std::vector<PlacedDrawing> drawings;  // added by callers after LayOut
 };
 
 struct LaidOutReport {
