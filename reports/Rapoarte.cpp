@@ -31,6 +31,12 @@ QFont Bold(QFont f) {
   return f;
 }
 
+// Inside the bold group boxes, captions and pickers are plain.
+QFont Plain(QFont f) {
+  f.setBold(false);
+  return f;
+}
+
 constexpr Qt::Alignment kCentru = Qt::AlignHCenter | Qt::AlignVCenter;
 
 QueryModel::Column Coloana(const char* camp, const char* titlu, int latime, bool centrat = false) {
@@ -141,9 +147,9 @@ QWidget* TForm9::BuildPanel() {
     e->setObjectName(name);
     e->setDisplayFormat("dd.MMM.yyyy");
     e->setCalendarPopup(true);
-    e->setFont(QFont());
+    e->setFont(Plain(e->font()));
     auto* eticheta = new QLabel(caption, perioada);
-    eticheta->setFont(QFont());
+    eticheta->setFont(Plain(eticheta->font()));
     eticheta->setBuddy(e);
     grilaPerioada->addWidget(eticheta, rand, 0);
     grilaPerioada->addWidget(e, rand, 1);
@@ -161,7 +167,7 @@ QWidget* TForm9::BuildPanel() {
   int rand = 0;
   auto text = [&](const QString& t, int coloana) {
     auto* l = new QLabel(t, totaluri);
-    l->setFont(QFont());
+    l->setFont(Plain(l->font()));
     grila->addWidget(l, rand, coloana);
     return l;
   };
@@ -171,7 +177,7 @@ QWidget* TForm9::BuildPanel() {
     if (!parte) grila->addWidget(c, rand, 0, 1, 2);
     auto* suma = new QLabel("0.00", totaluri);
     suma->setObjectName(name);
-    suma->setFont(parte ? QFont() : Bold(QFont()));
+    suma->setFont(parte ? Plain(suma->font()) : Bold(suma->font()));
     suma->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     suma->setAccessibleName(caption.trimmed());
     c->setBuddy(suma);
