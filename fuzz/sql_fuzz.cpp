@@ -3,13 +3,15 @@
 // The first byte picks what the rest is: 0 a statement to parse, 1 a record
 // filter to parse, 2 a statement run against a few small tables (inside
 // BEGIN ... ROLLBACK, so every input starts from the same tables), 3 a
-// filter applied to an open SELECT of them. Any input may fail with
-// EngineError; nothing else may escape, crash or hang.
+// filter applied to an open SELECT of them, 4 a long chain of one operator
+// (see Chain). Any input may fail with EngineError; nothing else may escape,
+// crash or hang.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "engine/error.h"
@@ -62,11 +64,53 @@ bool Allowed(const std::string& text) {
   }
 }
 
+// Mode 4: a term repeated up to 131 070 times, joined by one operator, in a
+// select list, a WHERE, a record filter or nested in calls: chains far past
+// the parser's bound on the height of an expression, and just within it.
+// Bytes: what (operator in the low nibble, place in the high one), the count
+// over two (two bytes, little-endian), then the term (at most 16 bytes).
+void Chain(const std::string& text) {
+  if (text.size() < 3) return;
+  static const char* const kOps[] = {"+",  "-",     "*",    "/",      "||",      " AND ",
+                                     " OR ", "=",     "<>",   " LIKE ", "+-",      " AND NOT "};
+  const auto what = static_cast<uint8_t>(text[0]);
+  const std::string op = kOps[(what & 0x0F) % std::size(kOps)];
+  const size_t count =
+      (static_cast<uint8_t>(text[1]) | static_cast<size_t>(static_cast<uint8_t>(text[2])) << 8) * 2;
+  std::string term = text.substr(3, 16);
+  if (term.empty()) term = "1";
+  std::string chain;
+  chain.reserve((term.size() + op.size()) * (count + 1) + 16);
+  const int place = (what >> 4) % 4;
+  if (place == 3) {
+    // Calls one inside another, each around a short chain.
+    for (size_t i = 0; i < count / 8; ++i) chain += "UPPER(";
+    chain += term;
+    for (size_t i = 0; i < count / 8; ++i) chain += op + term + ")";
+  } else {
+    chain = term;
+    for (size_t i = 0; i < count; ++i) chain += op + term;
+  }
+  if (place == 2) {
+    lumi::TQuery q(&FuzzSession());
+    q.SQL().Add("SELECT * FROM \"T.dbf\"");
+    q.Open();
+    q.SetFilter(chain);
+    q.SetFiltered(true);
+    for (q.First(); !q.Eof(); q.Next()) q.FieldByName("S").AsString();
+    return;
+  }
+  const std::string sql = place == 1 ? "SELECT * FROM \"T.dbf\" WHERE " + chain
+                                     : "SELECT " + chain + " AS X FROM \"T.dbf\"";
+  if (!Allowed(sql)) return;
+  lumi::sql::ExecuteText(FuzzSession(), sql);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const int mode = data[0] % 4;
+  const int mode = data[0] % 5;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
     switch (mode) {
@@ -96,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (q.First(); !q.Eof(); q.Next()) q.FieldByName("S").AsString();
         break;
       }
+      case 4:
+        Chain(text);
+        break;
     }
   } catch (const lumi::EngineError&) {
   }
