@@ -37,7 +37,7 @@ Report EstimateLayout() {
   ReportItem work = Field("LUCRARE", BandLeft(), Bold());
   work.widthMm = 84.0;
   ReportItem product = Field("DENUMIRE", At(33.9), kSmall);
-  product.widthMm = 47.0;
+  product.widthMm = 49.0;
   r.detail = {5.3,
               {work, product, Field("LUNG", RightEdgeAt(93.9), kSmall, "0.000"),
                Text("X", At(95.2)), Field("LAT", RightEdgeAt(106.6), kSmall, "0.000"),

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
@@ -52,6 +54,17 @@ void DocumentsTest::SetUp() {
 
 namespace {
 
+// A copy of the PDF in $LUMI_PRINT_SAMPLES, when set, to look at.
+void KeepSample(const QString& path) {
+  const QString samples = qEnvironmentVariable("LUMI_PRINT_SAMPLES");
+  if (samples.isEmpty()) return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString copy = samples + "/" + test->test_suite_name() + "." + test->name() + "-" +
+                       QFileInfo(path).fileName();
+  QFile::remove(copy);
+  QFile::copy(path, copy);
+}
+
 // Answers the save dialog with `name`, noting the name it offered.
 void AnswerSaveDialog(const QString& name, QString* suggested) {
   drive::onNextModal([=](QWidget* dialog) {
@@ -85,6 +98,7 @@ std::vector<PdfPage> DocumentsTest::SavedFromPreview(const std::function<void()>
   open();
   EXPECT_TRUE(seen->seen) << "no preview";
   EXPECT_EQ(seen->objectName, "ReportPreview");
+  KeepSample(documents_ + "/" + name);
   return lumi::print::testing::ReadPdfWords((documents_ + "/" + name).toStdString());
 }
 
@@ -100,6 +114,7 @@ std::vector<PdfPage> DocumentsTest::SavedFromPrinterOffer(const std::function<vo
   });
   print();
   EXPECT_EQ(offer->objectName, "NoPrinterBox");
+  KeepSample(documents_ + "/" + name);
   return lumi::print::testing::ReadPdfWords((documents_ + "/" + name).toStdString());
 }
 
