@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "controls/DateBox.h"
 #include "orders/DialogButtons.h"
 #include "shell/Unit1.h"
 #include "shell/Forms.h"
@@ -29,14 +30,8 @@ TForm40::TForm40(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     l->setFont(bold);
   }
-  Data1 = new QDateEdit(this);
-  Data1->setObjectName("Data1");
-  data2 = new QDateEdit(this);
-  data2->setObjectName("data2");
-  for (QDateEdit* d : {Data1, data2}) {
-    d->setDisplayFormat("dd.MMM.yyyy");
-    d->setCalendarPopup(true);
-  }
+  Data1 = new DateBox(this, "Data1");
+  data2 = new DateBox(this, "data2");
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({"NU", "DA"});

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/DateBox.h"
 #include "orders/DialogButtons.h"
 #include "shell/Forms.h"
 #include "shell/NumberBox.h"
@@ -21,10 +22,7 @@ TForm43::TForm43(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   auto* root = new QVBoxLayout(this);
-  Data1 = new QDateEdit(this);
-  Data1->setObjectName("Data1");
-  Data1->setDisplayFormat("dd.MMM.yyyy");
-  Data1->setCalendarPopup(true);
+  Data1 = new DateBox(this, "Data1");
   Label1 = new QLabel("0.00", this);
   Label1->setObjectName("Label1");
   QFont bold = Label1->font();

@@ -13,11 +13,12 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "controls/DateBox.h"
 #include "shell/Formats.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "shell/Unit1.h"
 #include "shell/NumberBox.h"
+#include "shell/Unit1.h"
 #include "shell/Unit1Helpers.h"
 #include "warehouse/Magazie.h"
 #include "warehouse/UpperCase.h"
@@ -63,10 +64,7 @@ void TForm38::BuildLayout() {
   grila->setVerticalSpacing(6);
   root->addLayout(grila);
 
-  DataIn = new QDateEdit(this);
-  DataIn->setObjectName("DataIn");
-  DataIn->setDisplayFormat("dd.MMM.yyyy");
-  DataIn->setCalendarPopup(true);
+  DataIn = new DateBox(this, "DataIn");
   ComboBox1 = CasetaText(this, "ComboBox1", 40);
   ComboBox2 = CasetaText(this, "ComboBox2", 40);
   ComboBox3 = CasetaText(this, "ComboBox3", 3);
@@ -189,9 +187,16 @@ bool TForm38::Adauga(const QString& caption) {
 }
 
 void TForm38::AscundeLatime(bool ascunde) {
+  // The hidden width is kept and stored with the item, but one the table
+  // cannot hold would be refused at a box the user no longer sees.
+  if (ascunde && !LatimeIncape()) Edit1->setText("0");
   Label7->setVisible(!ascunde);
   Edit1->setVisible(!ascunde);
   if (!ascunde) Edit1->setText("0");
+}
+
+bool TForm38::LatimeIncape() const {
+  return Formats::StrToFloat(Form1()->FALNumar(Edit1->text())) <= kLatimeMaxima;
 }
 
 void TForm38::ComboBox4Change() { AscundeLatime(ComboBox4->currentIndex() > 0); }
@@ -318,10 +323,12 @@ void TForm38::BitBtn1Click() {
       return;
     }
   }
-  if (RescrieNumar(Edit1) > kLatimeMaxima) {
+  if (!Edit1->isHidden() && !LatimeIncape()) {
+    RescrieNumar(Edit1);
     Form1()->HEroare("Latimea nu poate depasi 99.999 !", Edit1);
     return;
   }
+  RescrieNumar(Edit1);
   rezultat_ = true;
   accept();
 }

@@ -30,6 +30,7 @@ class TForm38 : public QDialog {
   // "MODIFICARE PRODUS"); true when "MEMOREAZA" passed every check.
   bool Adauga(const QString& caption);
   // Hides (or shows, resetting it to "0") the width field and its label.
+  // Hiding keeps a width LATIME can hold and clears any other to "0".
   void AscundeLatime(bool ascunde);
   void ComboBox4Change();
   // Switches the completion handler of the three text boxes off (true) or on.
@@ -65,6 +66,8 @@ class TForm38 : public QDialog {
   void Completeaza(QComboBox* box);
   // A field's text rewritten with FALNumar, read back as a number.
   double RescrieNumar(QLineEdit* box);
+  // Whether the width's text, as it will be rewritten, fits LATIME.
+  bool LatimeIncape() const;
 
   bool rezultat_ = false;
   bool modificare_ = false;        // opened to change the warehouse's current item

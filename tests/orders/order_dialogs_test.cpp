@@ -1,5 +1,6 @@
 // The order header and client dialogs, opened from the orders window's
 // buttons and checked in CapCom.dbf, Clienti.dbf and the code counters.
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -72,7 +73,7 @@ TEST_F(OrderDialogs, NewOrderTakesTheNumberShownOnlyWhenSaved) {
     InDialog("ConvexBtn5", [&](QWidget*) {
       TForm40* d = Form40();
       EXPECT_EQ(d->Label14->text(), "31") << "the number offered again after RENUNT";
-      F()->ConvexBtn5Click();  // a second start while the first is open does nothing
+      F()->ConvexBtn5Click();              // a second start while the first is open does nothing
       d->ComboBox1->setCurrentText("DA");  // whatever the list shows
       d->data2->setDate(QDate::currentDate().addDays(7));
       drive::clickOn(d, "BitBtn1");
@@ -127,6 +128,29 @@ TEST_F(OrderDialogs, DeliveryTermIsNeverBeforeTheIntakeDate) {
   EXPECT_EQ(o->data, "10.03.2026");
   EXPECT_EQ(o->termen, "10.03.2026");
   EXPECT_EQ(o->client, 4);
+}
+
+// Keys typed where the user's keys go: a day typed in the intake date, Tab,
+// and the next day typed lands in the delivery term, not in the date left.
+TEST_F(OrderDialogs, TabLeavesTheDateBoxForTheNextField) {
+  InOrders([&] {
+    ChooseClient("ALBU ION");
+    InDialog("ConvexBtn5", [&](QWidget*) {
+      TForm40* d = Form40();
+      ASSERT_EQ(QApplication::focusWidget(), d->Data1);
+      QTest::keyClicks(QApplication::focusWidget(), "10");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClicks(QApplication::focusWidget(), "20");
+      EXPECT_EQ(d->Data1->date().day(), 10);
+      EXPECT_EQ(d->data2->date().day(), 20);
+      drive::clickOn(d, "BitBtn1");
+    });
+  });
+  const Order* o = OrderOnDisk(31);
+  ASSERT_NE(o, nullptr);
+  const QDate today = QDate::currentDate();
+  EXPECT_EQ(o->data, QDate(today.year(), today.month(), 10).toString("dd.MM.yyyy"));
+  EXPECT_EQ(o->termen, QDate(today.year(), today.month(), 20).toString("dd.MM.yyyy"));
 }
 
 TEST_F(OrderDialogs, ChangingAnOrderAndItsDeliveredFlag) {
@@ -304,7 +328,8 @@ TEST_F(OrderDialogs, EnterSavesAndEscapeCancels) {
 
 TEST_F(OrderDialogs, LongNotesRoundTrip) {
   QStringList lines;
-  for (int i = 0; i < 200; ++i) lines << QString("RANDUL %1: \"GEAM\" 'TERMOPAN' 4/16/4 ;,.").arg(i);
+  for (int i = 0; i < 200; ++i)
+    lines << QString("RANDUL %1: \"GEAM\" 'TERMOPAN' 4/16/4 ;,.").arg(i);
   InOrders([&] {
     ChooseClient("BETA GLASS");
     InDialog("ConvexBtn1", [&](QWidget*) {

@@ -1,6 +1,7 @@
 // Receipts against an order from the orders window's "INCASARI": the amount
 // checked in whole cents against what is left, each receipt written with
 // the order's REST as one change, and the running figures on screen.
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,12 +30,33 @@ class Payments : public OrdersTest {
     shop.orders.push_back({.cod = 40, .client = 4, .cost = 1024.13, .rest = 1024.13});
     shop.orders.push_back({.cod = 41, .client = 4, .cost = 1.11, .rest = 1.11});
     shop.orders.push_back({.cod = 42, .client = 4, .cost = 2500, .rest = 2500});
-    shop.lines.push_back({.order = 40, .cod = 400, .item = 4, .denumire = "TRANSPORT",
-                          .cant = 1, .pret = 50, .total = 1024.13, .executat = "DA", .buc = 1});
-    shop.lines.push_back({.order = 41, .cod = 410, .item = 4, .denumire = "TRANSPORT",
-                          .cant = 1, .pret = 50, .total = 1.11, .executat = "DA", .buc = 1});
-    shop.lines.push_back({.order = 42, .cod = 420, .item = 4, .denumire = "TRANSPORT",
-                          .cant = 1, .pret = 50, .total = 2500, .executat = "DA", .buc = 1});
+    shop.lines.push_back({.order = 40,
+                          .cod = 400,
+                          .item = 4,
+                          .denumire = "TRANSPORT",
+                          .cant = 1,
+                          .pret = 50,
+                          .total = 1024.13,
+                          .executat = "DA",
+                          .buc = 1});
+    shop.lines.push_back({.order = 41,
+                          .cod = 410,
+                          .item = 4,
+                          .denumire = "TRANSPORT",
+                          .cant = 1,
+                          .pret = 50,
+                          .total = 1.11,
+                          .executat = "DA",
+                          .buc = 1});
+    shop.lines.push_back({.order = 42,
+                          .cod = 420,
+                          .item = 4,
+                          .denumire = "TRANSPORT",
+                          .cant = 1,
+                          .pret = 50,
+                          .total = 2500,
+                          .executat = "DA",
+                          .buc = 1});
     shop.receipts.push_back(
         {.cod = 4, .order = 10, .client = 1, .data = "02.03.2026", .docjus = "AVANS", .suma = 0});
     Seed(shop);
@@ -93,10 +115,42 @@ TEST_F(Payments, ShowTheOrderItsFiguresAndItsReceiptsByDate) {
       EXPECT_EQ(Listed(P()->DBGrid3, 1), QStringList({"AVANS", "CHITANTA 7"})) << "by date";
       EXPECT_EQ(Listed(P()->DBGrid3, 2), QStringList({"0.00", "100.00"}));
       QStringList titles;
-      for (int c = 0; c < 3; ++c) titles << P()->DBGrid3->model()->headerData(c, Qt::Horizontal).toString();
+      for (int c = 0; c < 3; ++c)
+        titles << P()->DBGrid3->model()->headerData(c, Qt::Horizontal).toString();
       EXPECT_EQ(titles, QStringList({"DATA", "DOC.JUSTIFICATIV", "SUMA"}));
     });
   });
+}
+
+// Keys typed where the user's keys go: a day typed in the receipt's date,
+// Tab, and the document's name lands in its own box.
+TEST_F(Payments, TabLeavesTheDateBoxForTheDocument) {
+  InOrders([&] {
+    ChooseClient("ALBU ION");
+    ChooseOrder(42);
+    InPayments([&] {
+      auto seen = drive::onNextModal([&](QWidget*) {
+        ASSERT_EQ(QApplication::focusWidget(), E()->Data1);
+        QTest::keyClicks(QApplication::focusWidget(), "07");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "CHITANTA 9");
+        EXPECT_EQ(E()->Edit1->text(), "CHITANTA 9");
+        E()->Edit2->setText("10");
+        drive::clickOn(E(), "BitBtn1");
+      });
+      drive::clickOn(P(), "BitBtn1");
+      EXPECT_TRUE(seen->seen);
+    });
+  });
+  const QDate today = QDate::currentDate();
+  bool found = false;
+  for (const Receipt& r : ReceiptsOnDisk()) {
+    if (r.order != 42) continue;
+    found = true;
+    EXPECT_EQ(r.docjus, "CHITANTA 9");
+    EXPECT_EQ(r.data, QDate(today.year(), today.month(), 7).toString("dd.MM.yyyy"));
+  }
+  EXPECT_TRUE(found);
 }
 
 TEST_F(Payments, AmountsAreComparedWithTheRestInWholeCents) {
@@ -113,7 +167,7 @@ TEST_F(Payments, AmountsAreComparedWithTheRestInWholeCents) {
       {42, "", "Nu ati specificat Suma !", 2500},
       {42, ".", "Nu ati specificat Suma !", 2500},
       {42, "2500.01", "Suma e mai mare decat Restul !", 2500},
-      {42, "12.345", "", 2487.65},  // kept to the cent before it is compared
+      {42, "12.345", "", 2487.65},                        // kept to the cent before it is compared
       {20, "0.01", "Suma e mai mare decat Restul !", 0},  // nothing left to collect
   };
   InOrders([&] {

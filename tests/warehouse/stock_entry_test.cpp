@@ -213,6 +213,37 @@ TEST_F(StockEntry, WidthIsShownForGoodsOnly) {
   });
 }
 
+// A width too large for goods, then another category: the width is out of
+// sight, so it can neither be checked nor mended there. The item is stored,
+// with no width, and no balloon points at a hidden box.
+TEST_F(StockEntry, AHiddenWidthNeverStopsTheEntry) {
+  const bool ok = Use("ADAUGARE PRODUS", [&](TForm38* e) {
+    drive::typeInto(e, "Edit1", "123");
+    Category(e, 2);
+    EXPECT_EQ(e->Edit1->text(), "0");
+    drive::typeInto(e, "ComboBox2", "MANOPERA TAIERE");
+    drive::typeInto(e, "Edit6", "10");
+    drive::clickOn(e, "BitBtn1");
+    EXPECT_FALSE(e->isVisible()) << BalloonText().toStdString();
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(Form38()->Edit1->text(), "0.000");
+}
+
+// Keys typed where the user's keys go: a day typed in the entry date, Tab,
+// and the supplier typed next lands in the supplier's box.
+TEST_F(StockEntry, TabLeavesTheDateBoxForTheSupplier) {
+  Use("ADAUGARE PRODUS", [&](TForm38* e) {
+    e->DataIn->setDate(QDate(2026, 4, 1));
+    ASSERT_EQ(QApplication::focusWidget(), e->DataIn);
+    QTest::keyClicks(QApplication::focusWidget(), "15");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "STICLA SRL");
+    EXPECT_EQ(e->DataIn->date(), QDate(2026, 4, 15));
+    EXPECT_EQ(e->ComboBox1->currentText(), "STICLA SRL");
+  });
+}
+
 TEST_F(StockEntry, EachBoxOffersOneCompletionFromTheStock) {
   Seed({.cod = 1,
         .furnizor = "SC ALFA SRL",
