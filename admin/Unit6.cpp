@@ -12,9 +12,11 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 
 #include "admin/DialogKeys.h"
+#include "admin/archive_names.h"
 #include "engine/session.h"
 #include "shell/Erori30.h"
 #include "shell/Forms.h"
@@ -61,6 +63,13 @@ QFileDialog* DialogFisier(QWidget* parent, const char* name, const QString& titl
   d->setNameFilter(filtru);
   d->setDefaultSuffix("rsv");
   return d;
+}
+
+bool AreFisiereDinData(const std::vector<lumi::archive::Member>& membri) {
+  const std::string inceput = std::string(lumi::archive::kDataFolder) + '\\';
+  return std::any_of(membri.begin(), membri.end(), [&](const lumi::archive::Member& m) {
+    return m.storedName.starts_with(inceput);
+  });
 }
 
 // A new copy of the program, in the current folder; this one then ends at once.
@@ -116,7 +125,8 @@ TForm21::TForm21(QWidget* parent) : QDialog(parent), Reporneste(PornesteCopieNou
 }
 
 void TForm21::ListFileDir(const QString& cale) {
-  fisiere_ = lumi::archive::ListSourceFiles(CaleFs(cale));
+  sarite_.clear();
+  fisiere_ = lumi::archive::ListSourceFiles(CaleFs(cale), &sarite_);
   NumeFisiere.clear();
   for (const auto& f : fisiere_) NumeFisiere << CaleQt(f.path);
 }
@@ -180,7 +190,13 @@ void TForm21::ConvexBtn1Click() {
   accept();
   QCoreApplication::processEvents();
   if (eroare.isEmpty()) {
-    Mesaj("Salvare incheiata cu succes !", "Information", 0);
+    QString text = "Salvare incheiata cu succes !";
+    if (!sarite_.empty()) {
+      QStringList nume;
+      for (const auto& p : sarite_) nume << QDir::toNativeSeparators(CaleQt(p));
+      text += "\r\nNu au fost salvate (nu sunt fisiere obisnuite): " + nume.join(", ");
+    }
+    Mesaj(text, "Information", 0);
   } else {
     Mesaj("Salvarea nu a fost facuta !\r\n" + eroare, "Error", 0);
   }
@@ -196,12 +212,21 @@ void TForm21::ConvexBtn2Click() {
 
   Contor()->Label1->setText("Restaurez baza de date...");
   Contor()->Arata(this);
-  // The whole archive is read through first: a damaged one changes nothing.
+  // The whole archive is read through first: a damaged one changes nothing,
+  // nor does one without a file of Data, which would only empty the folder.
+  QString refuz;
   try {
-    lumi::archive::VerifyArchive(CaleFs(arhiva));
+    if (!AreFisiereDinData(lumi::archive::VerifyArchive(CaleFs(arhiva)))) {
+      refuz = "Salvarea " + arhiva +
+              " nu contine niciun fisier al bazei de date; restaurarea ar sterge toate datele "
+              "programului.";
+    }
   } catch (const std::exception& e) {
+    refuz = e.what();
+  }
+  if (!refuz.isEmpty()) {
     Contor()->Distruge(this);
-    Mesaj(QString(e.what()) + "\r\nDatele programului au ramas neschimbate.", "Error", 0);
+    Mesaj(refuz + "\r\nDatele programului au ramas neschimbate.", "Error", 0);
     return;
   }
   // The engine keeps tables open between statements; they are about to be deleted.

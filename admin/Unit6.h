@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -23,8 +24,8 @@ class TForm21 : public QDialog {
   QStringList NumeFisiere;
 
   // Fills NumeFisiere from the folders Data and Arhiva of `cale` (a missing
-  // Arhiva adds nothing). Throws ArchiveError for a file name an archive
-  // cannot hold.
+  // Arhiva adds nothing), with their regular files only; saving names what
+  // was left out. Throws ArchiveError for a file name an archive cannot hold.
   void ListFileDir(const QString& cale);
   // Deletes every file of the folder, not its sub-folders, but `pastreaza`
   // when given; a file that cannot be deleted stays.
@@ -59,4 +60,6 @@ class TForm21 : public QDialog {
   QString AlegeFisier(QFileDialog* dialog);
 
   std::vector<lumi::archive::SourceFile> fisiere_;
+  // What the last listing left out: links and other entries that are no files.
+  std::vector<std::filesystem::path> sarite_;
 };

@@ -44,6 +44,11 @@ class Backup : public ShopWindows {
   }
 
   QString Path(const fs::path& p) { return QString::fromStdString(p.string()); }
+  // A message without its line breaks and blanks, which the dialog places
+  // where a long line wraps.
+  static std::string Unwrapped(QString text) {
+    return text.remove('\r').remove('\n').remove(' ').toStdString();
+  }
 };
 
 TEST_F(Backup, SaveWritesEveryFileOfDataAndArhiva) {
@@ -79,6 +84,20 @@ TEST_F(Backup, SaveWritesEveryFileOfDataAndArhiva) {
   EXPECT_EQ(Snapshot(out.path() / "Data"), Snapshot(Data()));
   EXPECT_EQ(Form21()->NumeFisiere.size(), 4);
   EXPECT_EQ(QDir::currentPath(), CaleProgram);
+}
+
+// A link in Data is not followed into the archive, and the user is told.
+TEST_F(Backup, SaveLeavesLinksOutAndSaysSo) {
+  WriteFile(Root() / "secret.txt", "not the shop's");
+  fs::create_symlink(Root() / "secret.txt", Data() / "legatura.txt");
+  const auto seen = Open({Click("ConvexBtn1"), ChooseFile("copie"), Press("Bo")});
+  EXPECT_EQ((*seen)[2].title, "INFORMARE");
+  EXPECT_EQ(Unwrapped((*seen)[2].text),
+            Unwrapped(QString(kSaved) + "\r\nNu au fost salvate (nu sunt fisiere obisnuite): " +
+                      QDir::toNativeSeparators(Path(Data() / "legatura.txt"))));
+  for (const auto& m : archive::VerifyArchive(Root() / "copie.rsv")) {
+    EXPECT_NE(m.storedName, "Data\\legatura.txt");
+  }
 }
 
 TEST_F(Backup, SavingOverAnOlderArchiveAsksFirst) {
@@ -160,6 +179,7 @@ TEST_F(Backup, DamagedArchivesLeaveDataExactlyAsItWas) {
       {"wrong size", ArchiveBytes({{"Data\\Magazie.dbf", "abc", 4}})},
       {"climbs out", ArchiveBytes({{"Data\\Magazie.dbf", "ok"}, {"..\\afara.txt", "x"}})},
       {"empty file", ""},
+      {"one name twice", ArchiveBytes({{"Data\\Magazie.dbf", "1"}, {"Data\\magazie.DBF", "2"}})},
   };
   const auto before = Snapshot(Data());
   for (const Case& c : cases) {
@@ -177,6 +197,26 @@ TEST_F(Backup, DamagedArchivesLeaveDataExactlyAsItWas) {
     EXPECT_TRUE(stillOpen);  // nothing happened: the window stays
     EXPECT_EQ(Snapshot(Data()), before);
     EXPECT_FALSE(fs::exists(Root().parent_path() / "afara.txt"));
+    EXPECT_EQ(reporniri_, 0);
+  }
+}
+
+// Restoring an archive without a file of Data would leave the program with
+// no tables at all: it is refused and nothing is touched.
+TEST_F(Backup, ArchiveWithoutDataFilesIsRefused) {
+  const auto before = Snapshot(Data());
+  for (const std::string& bytes : {ArchiveBytes({}), ArchiveBytes({{"Arhiva\\nota.txt", "n"}})}) {
+    const fs::path file = Root() / "goala.rsv";
+    WriteFile(file, bytes);
+    const auto seen = Open(
+        {Click("ConvexBtn2"), ChooseFile(Path(file)), Then(Press("Bo"), EscapeLater(Form21()))});
+    EXPECT_EQ((*seen)[2].title, "DEFECTIUNE !");
+    EXPECT_EQ(Unwrapped((*seen)[2].text),
+              Unwrapped("Salvarea " + QDir::toNativeSeparators(Path(file)) +
+                        " nu contine niciun fisier al bazei de date; restaurarea ar sterge toate "
+                        "datele programului.\r\nDatele programului au ramas neschimbate."));
+    EXPECT_EQ(Snapshot(Data()), before);
+    EXPECT_FALSE(fs::exists(Root() / "Arhiva" / "nota.txt"));
     EXPECT_EQ(reporniri_, 0);
   }
 }
