@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
+#include <cstdint>
 
 #include "controls/RaisedLabel.h"
 #include "shell/BarPattern.h"
@@ -69,7 +70,8 @@ void TContor::Distruge(QWidget* f) {
 
 void TContor::ContorPos(int p) {
   if (ContorMax == 0 || p > ContorMax) return;
-  const int q = static_cast<int>(static_cast<double>(p) / ContorMax * 100.0);
+  // Whole numbers: in floating point 29 / 100 * 100 comes out just under 29.
+  const int q = static_cast<int>(std::int64_t{p} * 100 / ContorMax);
   Label2->setText(QString::number(q) + "%");
   // Painted over what is there: a smaller position leaves a longer bar.
   if (3 * q > latimeBara_) latimeBara_ = 3 * q;

@@ -51,6 +51,25 @@ TEST(Contor, ShowsPercentAndBar) {
   ContorMax = 0;
 }
 
+// The percent shown is the whole part of p / max: the largest q with
+// q * max <= 100 * p. Computed in floating point, 29 of 100 showed 28%.
+TEST(Contor, PercentIsTheWholePartOfTheRatio) {
+  TContor c;
+  for (int max = 1; max < 200; ++max) {
+    ContorMax = max;
+    for (int p = 0; p <= max; ++p) {
+      c.ContorPos(p);
+      const int q = c.Label2->text().chopped(1).toInt();
+      ASSERT_TRUE(q * max <= 100 * p && 100 * p < (q + 1) * max)
+          << p << " of " << max << " shows " << c.Label2->text().toStdString();
+    }
+  }
+  ContorMax = 1000000000;
+  c.ContorPos(999999999);  // 100 * p is past the range of an int
+  EXPECT_EQ(c.Label2->text(), "99%");
+  ContorMax = 0;
+}
+
 TEST(Contor, DisablesItsOwnerAndGivesItBack) {
   QWidget owner;
   owner.show();
