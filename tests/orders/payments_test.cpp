@@ -30,33 +30,12 @@ class Payments : public OrdersTest {
     shop.orders.push_back({.cod = 40, .client = 4, .cost = 1024.13, .rest = 1024.13});
     shop.orders.push_back({.cod = 41, .client = 4, .cost = 1.11, .rest = 1.11});
     shop.orders.push_back({.cod = 42, .client = 4, .cost = 2500, .rest = 2500});
-    shop.lines.push_back({.order = 40,
-                          .cod = 400,
-                          .item = 4,
-                          .denumire = "TRANSPORT",
-                          .cant = 1,
-                          .pret = 50,
-                          .total = 1024.13,
-                          .executat = "DA",
-                          .buc = 1});
-    shop.lines.push_back({.order = 41,
-                          .cod = 410,
-                          .item = 4,
-                          .denumire = "TRANSPORT",
-                          .cant = 1,
-                          .pret = 50,
-                          .total = 1.11,
-                          .executat = "DA",
-                          .buc = 1});
-    shop.lines.push_back({.order = 42,
-                          .cod = 420,
-                          .item = 4,
-                          .denumire = "TRANSPORT",
-                          .cant = 1,
-                          .pret = 50,
-                          .total = 2500,
-                          .executat = "DA",
-                          .buc = 1});
+    shop.lines.push_back({.order = 40, .cod = 400, .item = 4, .denumire = "TRANSPORT",
+                          .cant = 1, .pret = 50, .total = 1024.13, .executat = "DA", .buc = 1});
+    shop.lines.push_back({.order = 41, .cod = 410, .item = 4, .denumire = "TRANSPORT",
+                          .cant = 1, .pret = 50, .total = 1.11, .executat = "DA", .buc = 1});
+    shop.lines.push_back({.order = 42, .cod = 420, .item = 4, .denumire = "TRANSPORT",
+                          .cant = 1, .pret = 50, .total = 2500, .executat = "DA", .buc = 1});
     shop.receipts.push_back(
         {.cod = 4, .order = 10, .client = 1, .data = "02.03.2026", .docjus = "AVANS", .suma = 0});
     Seed(shop);
@@ -115,8 +94,7 @@ TEST_F(Payments, ShowTheOrderItsFiguresAndItsReceiptsByDate) {
       EXPECT_EQ(Listed(P()->DBGrid3, 1), QStringList({"AVANS", "CHITANTA 7"})) << "by date";
       EXPECT_EQ(Listed(P()->DBGrid3, 2), QStringList({"0.00", "100.00"}));
       QStringList titles;
-      for (int c = 0; c < 3; ++c)
-        titles << P()->DBGrid3->model()->headerData(c, Qt::Horizontal).toString();
+      for (int c = 0; c < 3; ++c) titles << P()->DBGrid3->model()->headerData(c, Qt::Horizontal).toString();
       EXPECT_EQ(titles, QStringList({"DATA", "DOC.JUSTIFICATIV", "SUMA"}));
     });
   });
