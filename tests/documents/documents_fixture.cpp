@@ -1,19 +1,18 @@
 #include "tests/documents/documents_fixture.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 
 #include "printing/page_painter.h"
 #include "printing/report_output.h"
+#include "tests/support/DocumentsFolder.h"
 #include "tests/support/Drive.h"
 
 namespace documents_test {
@@ -41,15 +40,22 @@ double TextWidthMm(const QString& text, const lumi::print::ReportFont& font) {
   return QFontMetricsF(qfont, &device).horizontalAdvance(text) / 1200.0 * 25.4;
 }
 
+void DocumentsTest::InWindow(const std::function<void()>& open,
+                             const std::function<void()>& steps) {
+  auto seen = drive::onNextModal([&](QWidget* w) {
+    steps();
+    if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
+  });
+  open();
+  EXPECT_TRUE(seen->seen);
+}
+
 void DocumentsTest::SetUp() {
   OrdersTest::SetUp();
   // The save dialog starts in the user's documents folder: make it an empty one.
   ASSERT_TRUE(home_.isValid());
-  qputenv("HOME", home_.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toUtf8());
-  documents_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  ASSERT_TRUE(documents_.startsWith(home_.path())) << documents_.toStdString();
-  QDir().mkpath(documents_);
+  documents_ = drive::EmptyDocumentsFolder(home_.path());
+  ASSERT_FALSE(documents_.isEmpty());
 }
 
 namespace {

@@ -38,6 +38,10 @@ class DocumentsTest : public orders_test::OrdersTest {
  protected:
   void SetUp() override;
 
+  // Runs `open`, which shows a window modally, runs `steps` in the window
+  // and closes it with ESC.
+  void InWindow(const std::function<void()>& open, const std::function<void()>& steps);
+
   // Runs `open`, which must open a document's preview; saves the preview as
   // a PDF named `name` through its save dialog, closes the preview and reads
   // the PDF back. `suggested`, when given, receives the name the save dialog

@@ -21,12 +21,7 @@ class Inventory : public DocumentsTest {
  protected:
   // Opens the warehouse, runs `steps` in it and closes it.
   void InWarehouse(const std::function<void()>& steps) {
-    auto seen = drive::onNextModal([&](QWidget* w) {
-      steps();
-      if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
-    });
-    Form6()->ArataMagazie();
-    EXPECT_TRUE(seen->seen);
+    InWindow([] { Form6()->ArataMagazie(); }, steps);
   }
 
   std::vector<PdfPage> PrintInventory(const QString& name) {

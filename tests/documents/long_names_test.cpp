@@ -36,19 +36,12 @@ class LongNames : public DocumentsTest {
 
 TEST_F(LongNames, AreCutBeforeTheFiguresOfTheirRow) {
   std::vector<PdfPage> inventory, work, estimate;
-  auto closeWindow = [](QWidget* w) {
-    if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
-  };
-  drive::onNextModal([&](QWidget* w) {
+  InWindow([] { Form6()->ArataMagazie(); }, [&] {
     inventory = SavedFromPrinterOffer([] { drive::clickOn(Form6(), "ConvexBtn4"); }, "i.pdf");
-    closeWindow(w);
   });
-  Form6()->ArataMagazie();
-  drive::onNextModal([&](QWidget* w) {
+  InWindow([] { Form8()->ArataLucru(); }, [&] {
     work = SavedFromPreview([] { drive::clickOn(Form8(), "BitBtn2"); }, "l.pdf");
-    closeWindow(w);
   });
-  Form8()->ArataLucru();
   InOrders([&] {
     estimate = SavedFromPreview([] { drive::clickOn(Form7(), "ConvexBtn8"); }, "d.pdf");
   });

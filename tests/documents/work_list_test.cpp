@@ -34,12 +34,7 @@ orders_test::Shop WorkShop() {
 class WorkList : public DocumentsTest {
  protected:
   void InWork(const std::function<void()>& steps) {
-    auto seen = drive::onNextModal([&](QWidget* w) {
-      steps();
-      if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
-    });
-    Form8()->ArataLucru();
-    EXPECT_TRUE(seen->seen);
+    InWindow([] { Form8()->ArataLucru(); }, steps);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "printing/report_preview.h"
 #include "tests/printing/pdf_words.h"
 #include "tests/printing/sample_reports.h"
+#include "tests/support/DocumentsFolder.h"
 #include "tests/support/Drive.h"
 
 namespace lumi::print::testing {
@@ -44,11 +45,8 @@ class Preview : public ::testing::Test {
   void SetUp() override {
     // The PDF goes to the user's documents folder: make it an empty one.
     ASSERT_TRUE(home_.isValid());
-    qputenv("HOME", home_.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home_.path() + "/.config").toUtf8());
-    documents_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ASSERT_TRUE(documents_.startsWith(home_.path())) << documents_.toStdString();
-    QDir().mkpath(documents_);
+    documents_ = drive::EmptyDocumentsFolder(home_.path());
+    ASSERT_FALSE(documents_.isEmpty());
     RowTable rows = StockRows(500);
     report_ = LayOut(StockListReport(), rows);
     ASSERT_EQ(report_.pages.size(), 6u);
