@@ -48,4 +48,14 @@ QString Escape(const QString& s, QChar quote) {
 
 QString Quoted(const QString& s) { return '"' + Escape(s) + '"'; }
 
+QString LikeLiteral(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (const QChar c : s) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace SqlText

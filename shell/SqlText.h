@@ -33,4 +33,9 @@ QString Escape(const QString& s, QChar quote = '"');
 // s between double quotes, escaped, as it stands (no cleaning, no NULL).
 QString Quoted(const QString& s);
 
+// s to be matched literally by a LIKE pattern that ends in ESCAPE "\": every
+// %, _ and \ is preceded by \. LikeLiteral("A_B%") gives A\_B\%. Still to be
+// quoted (Escape) like any text.
+QString LikeLiteral(const QString& s);
+
 }  // namespace SqlText

@@ -178,11 +178,13 @@ QString TForm6::Filtru6(QChar ghilimea) {
   conditii = Form1()->PuneAnd(conditii);
   // The search text goes in as typed, its quotes doubled, after the other
   // conditions are joined, so that nothing in it is taken for SQL or for a
-  // join between conditions.
+  // join between conditions. Its % and _ are letters to be found, as they are
+  // for the list's filter, so the total's LIKE escapes them.
   if (!Form1()->Curata(Edit1->text()).isEmpty()) {
     const QString text = Edit1->text();
     if (sql) {
-      conditii += " AND (DENUMIRE LIKE \"" + SqlText::Escape(text, '"') + "%\")";
+      conditii += " AND (DENUMIRE LIKE \"" + SqlText::Escape(SqlText::LikeLiteral(text), '"') +
+                  "%\" ESCAPE \"\\\")";
     } else {
       conditii += " AND (DENUMIRE='" + SqlText::Escape(text, '\'') + "*')";
     }

@@ -19,7 +19,7 @@ enum class ExprKind {
   kUnary,      // op kNeg or kNot, args[0]
   kBinary,     // op, args[0] op args[1]
   kIsNull,     // args[0] IS [NOT] NULL
-  kLike,       // args[0] [NOT] LIKE args[1]
+  kLike,       // args[0] [NOT] LIKE args[1] [ESCAPE args[2]]
   kInList,     // args[0] [NOT] IN (args[1..])
   kInSelect,   // args[0] [NOT] IN (select)
   kSubquery,   // (select) giving one value

@@ -164,7 +164,17 @@ std::optional<bool> Truth(const Expr& e, const Frame& f, const EvalEnv& env) {
         throw EngineError(std::string("Type mismatch: LIKE compares texts, not ") +
                           KindName(v.kind()));
       }
-      bool m = Like(TrimRight(v.text()), p.text());
+      std::string escape;
+      if (e.args.size() > 2) {
+        dbf::Value x = Eval(*e.args[2], f, env);
+        if (x.is_null()) return std::nullopt;
+        if (x.kind() != K::kText || x.text().empty() ||
+            CharLength(x.text(), 0) != x.text().size()) {
+          throw EngineError("The escape of LIKE must be one character, not " + ToDebugString(x));
+        }
+        escape = x.text();
+      }
+      bool m = Like(TrimRight(v.text()), p.text(), escape);
       return e.negated ? !m : m;
     }
     case ExprKind::kPrefix: {

@@ -506,6 +506,7 @@ class Parser {
       e->negated = negated;
       e->args.push_back(std::move(left));
       e->args.push_back(ParseAdditive());
+      if (AcceptKeyword("ESCAPE")) e->args.push_back(ParseAdditive());
       return Built(std::move(e));
     }
     if (AcceptKeyword("IN")) {

@@ -1,5 +1,6 @@
 #include "engine/sql/values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,25 +227,80 @@ int CompareValues(const dbf::Value& a, const dbf::Value& b, std::string_view dat
                     ToDebugString(a) + " with " + KindName(kb) + " " + ToDebugString(b));
 }
 
-bool Like(std::string_view v, std::string_view p) {
-  // Iterative matcher with backtracking on the last %.
+size_t CharLength(std::string_view s, size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(n, s.size() - i);
+}
+
+namespace {
+
+// One element of a LIKE pattern: %, _, or a character that stands for
+// itself (p[at, at + length)); `next` is where the following one starts.
+struct LikeToken {
+  enum Kind { kAny, kOne, kChar } kind;
+  size_t at, length, next;
+};
+
+LikeToken LikeTokenAt(std::string_view p, size_t pi, std::string_view escape) {
+  if (!escape.empty() && p.compare(pi, escape.size(), escape) == 0) {
+    const size_t at = pi + escape.size();
+    const size_t n = CharLength(p, at);  // the pattern was checked not to end here
+    return {LikeToken::kChar, at, n, at + n};
+  }
+  if (p[pi] == '%') return {LikeToken::kAny, pi, 1, pi + 1};
+  if (p[pi] == '_') return {LikeToken::kOne, pi, 1, pi + 1};
+  const size_t n = CharLength(p, pi);
+  return {LikeToken::kChar, pi, n, pi + n};
+}
+
+}  // namespace
+
+bool Like(std::string_view v, std::string_view p, std::string_view escape) {
+  if (!escape.empty()) {
+    for (size_t pi = 0; pi < p.size();) {
+      if (p.compare(pi, escape.size(), escape) != 0) {
+        pi += CharLength(p, pi);
+        continue;
+      }
+      pi += escape.size();
+      if (pi >= p.size()) {
+        throw EngineError("The LIKE pattern \"" + std::string(p) + "\" ends with its escape " +
+                          std::string(escape) + ", which must come before a character");
+      }
+      pi += CharLength(p, pi);
+    }
+  }
+  // Iterative matcher with backtracking on the last %; _ and every step back
+  // move by whole characters.
   size_t vi = 0, pi = 0, star = std::string_view::npos, mark = 0;
   while (vi < v.size()) {
-    if (pi < p.size() && (p[pi] == '_' || p[pi] == v[vi])) {
-      ++vi;
-      ++pi;
-    } else if (pi < p.size() && p[pi] == '%') {
-      star = pi++;
+    const bool more = pi < p.size();
+    const LikeToken t = more ? LikeTokenAt(p, pi, escape) : LikeToken{LikeToken::kAny, pi, 0, pi};
+    if (more && t.kind == LikeToken::kOne) {
+      vi += CharLength(v, vi);
+      pi = t.next;
+    } else if (more && t.kind == LikeToken::kChar && v.compare(vi, t.length, p.substr(t.at, t.length)) == 0) {
+      vi += t.length;
+      pi = t.next;
+    } else if (more && t.kind == LikeToken::kAny) {
+      star = t.next;
       mark = vi;
+      pi = t.next;
     } else if (star != std::string_view::npos) {
-      pi = star + 1;
-      vi = ++mark;
+      mark += CharLength(v, mark);
+      vi = mark;
+      pi = star;
     } else {
       return false;
     }
   }
-  while (pi < p.size() && p[pi] == '%') ++pi;
-  return pi == p.size();
+  while (pi < p.size()) {
+    const LikeToken t = LikeTokenAt(p, pi, escape);
+    if (t.kind != LikeToken::kAny) return false;
+    pi = t.next;
+  }
+  return true;
 }
 
 dbf::Value ConvertForField(const dbf::Value& v, char type, const std::string& field,

@@ -33,8 +33,15 @@ std::string_view TrimRight(std::string_view s);
 // date in `date_format`; other mixes throw EngineError "Type mismatch".
 int CompareValues(const dbf::Value& a, const dbf::Value& b, std::string_view date_format);
 
-// SQL LIKE with % (any run) and _ (one character), case-sensitive.
-bool Like(std::string_view value, std::string_view pattern);
+// SQL LIKE with % (any run) and _ (one character), case-sensitive, on UTF-8
+// text. With an `escape` (one character, else empty), the character after it
+// in the pattern stands for itself: with "\\", "a\\%" matches only "a%". A
+// pattern that ends with its escape throws EngineError.
+bool Like(std::string_view value, std::string_view pattern, std::string_view escape = {});
+
+// The length in bytes of the UTF-8 character that starts at s[i] (1 for a
+// byte that starts none, and never past the end).
+size_t CharLength(std::string_view s, size_t i);
 
 // Makes `v` fit a field of dBase type `type` (C N F D L M), converting a text to a
 // date in `date_format`; throws EngineError "Type mismatch" naming `field`.

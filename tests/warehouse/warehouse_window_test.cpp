@@ -178,6 +178,37 @@ TEST_F(WarehouseWindow, ChoicesAndSearchNarrowTheListAndItsTotal) {
   });
 }
 
+// A % or _ typed in the search is a letter for the list's filter; the total
+// takes it the same way, so both describe the same rows.
+TEST_F(WarehouseWindow, SearchSignsAreLettersForTheListAndTheTotalAlike) {
+  Seed({.cod = 1, .denumire = "A_B", .cantin = 1, .pret = 10, .stoc = 1, .tip = 0});
+  Seed({.cod = 2, .denumire = "AXB", .cantin = 1, .pret = 200, .stoc = 1, .tip = 0});
+  Seed({.cod = 3, .denumire = "50% ROSU", .cantin = 1, .pret = 3, .stoc = 1, .tip = 0});
+  Seed({.cod = 4, .denumire = "500 ROSU", .cantin = 1, .pret = 4000, .stoc = 1, .tip = 0});
+  Seed({.cod = 5, .denumire = "C\\D", .cantin = 1, .pret = 50000, .stoc = 1, .tip = 0});
+  const struct {
+    QString search;
+    QStringList listed;
+    QString total;
+  } cases[] = {
+      {"A_", {"A_B"}, "TOTAL STOC = 10.00"},
+      {"A_B", {"A_B"}, "TOTAL STOC = 10.00"},
+      {"AX", {"AXB"}, "TOTAL STOC = 200.00"},
+      {"50%", {"50% ROSU"}, "TOTAL STOC = 3.00"},
+      {"50", {"50% ROSU", "500 ROSU"}, "TOTAL STOC = 4003.00"},
+      {"%", {}, "TOTAL STOC = 0.00"},
+      {"_", {}, "TOTAL STOC = 0.00"},
+      {"C\\", {"C\\D"}, "TOTAL STOC = 50000.00"},
+  };
+  InWarehouse([&] {
+    for (const auto& c : cases) {
+      Search(c.search);
+      EXPECT_EQ(Listed(), c.listed) << c.search.toStdString();
+      EXPECT_EQ(Total(), c.total) << c.search.toStdString();
+    }
+  });
+}
+
 TEST_F(WarehouseWindow, ConditionTextsDescribeTheSameRowsForFilterAndStatement) {
   struct Case {
     int afiseaza, categoria;
@@ -185,14 +216,18 @@ TEST_F(WarehouseWindow, ConditionTextsDescribeTheSameRowsForFilterAndStatement) 
   };
   const Case cases[] = {
       {0, 0, "ABC", "(STOC>0) AND (TIP=0) AND (DENUMIRE='ABC*')",
-       "WHERE (STOC>0) AND (TIP=0) AND (DENUMIRE LIKE \"ABC%\")"},
+       "WHERE (STOC>0) AND (TIP=0) AND (DENUMIRE LIKE \"ABC%\" ESCAPE \"\\\")"},
       {0, 0, "", "(STOC>0) AND (TIP=0)", "WHERE (STOC>0) AND (TIP=0)"},
       {1, 1, "", "(STOC=0) AND (TIP=1)", "WHERE (STOC=0) AND (TIP=1)"},
       {0, 2, "", "(TIP=2)", "WHERE (TIP=2)"},
-      {1, 2, " A", "(TIP=2) AND (DENUMIRE=' A*')", "WHERE (TIP=2) AND (DENUMIRE LIKE \" A%\")"},
+      {1, 2, " A", "(TIP=2) AND (DENUMIRE=' A*')",
+       "WHERE (TIP=2) AND (DENUMIRE LIKE \" A%\" ESCAPE \"\\\")"},
       // Quotes are doubled, and a ")(" inside the text is left alone.
       {0, 0, "O'K \"X\" (A)(B)", "(STOC>0) AND (TIP=0) AND (DENUMIRE='O''K \"X\" (A)(B)*')",
-       "WHERE (STOC>0) AND (TIP=0) AND (DENUMIRE LIKE \"O'K \"\"X\"\" (A)(B)%\")"},
+       "WHERE (STOC>0) AND (TIP=0) AND (DENUMIRE LIKE \"O'K \"\"X\"\" (A)(B)%\" ESCAPE \"\\\")"},
+      // The LIKE's own signs typed in the search are letters to be found.
+      {0, 0, "50%_\\", "(STOC>0) AND (TIP=0) AND (DENUMIRE='50%_\\*')",
+       "WHERE (STOC>0) AND (TIP=0) AND (DENUMIRE LIKE \"50\\%\\_\\\\%\" ESCAPE \"\\\")"},
   };
   TForm6* f = Form6();
   for (const Case& c : cases) {
