@@ -14,6 +14,7 @@
 #include "shell/Forms.h"
 #include "tests/documents/documents_fixture.h"
 #include "tests/support/Drive.h"
+#include "tests/support/Gallery.h"
 
 namespace documents_test {
 namespace {
@@ -71,6 +72,7 @@ TEST_F(Estimate, ShowsTheCompanyTheOrderItsWorksAndItsStoredTotal) {
                                EXPECT_TRUE(dx.Active());
                                ASSERT_EQ(dx.SQL().Count(), 4);
                                EXPECT_EQ(dx.SQL()[2], "WHERE CODCAP=10");
+                               if (!gallery::Folder().isEmpty()) gallery::Shot("deviz-preview");
                              });
   });
   EXPECT_EQ(suggested, "Deviz 10.pdf");
