@@ -148,17 +148,20 @@ class JournalImpl {
     }
   }
 
+  // The journal is made durable, then the files written. From the first
+  // write on, a rollback must put back what the journal holds: a write that
+  // fails part way (a full disk) leaves the files before it written.
   void Spill() {
     for (auto& [folder, log] : logs_) log->Sync();
-    for (auto& t : tracked_) t->file->Flush();
     flushed_ = true;
+    for (auto& t : tracked_) t->file->Flush();
   }
 
   void Commit() {
     try {
       for (auto& [folder, log] : logs_) log->Sync();
-      for (auto& t : tracked_) t->file->Flush();
       flushed_ = true;
+      for (auto& t : tracked_) t->file->Flush();
       std::vector<DataFile*> files;
       std::set<std::string> changed_folders;
       for (auto& t : tracked_) {
@@ -167,11 +170,14 @@ class JournalImpl {
         if (!t->existed || !t->file->exists()) changed_folders.insert(t->file->folder());
       }
       DataFile::SyncAll(files, {changed_folders.begin(), changed_folders.end()});
+      // Ending the journal is part of the change: until it is ended, the
+      // next open would roll the change back, so a failure to end it fails
+      // the change (and rolls it back now).
+      for (auto& [folder, log] : logs_) log->End();
     } catch (...) {
       Rollback();
       throw;
     }
-    for (auto& [folder, log] : logs_) log->End();
     Finish();
   }
 
@@ -179,7 +185,10 @@ class JournalImpl {
     std::vector<std::string> errors;
     for (auto& [folder, log] : logs_) {
       try {
-        if (flushed_ && log->fd() >= 0) journal_file::Apply(log->fd(), folder);
+        if (flushed_ && log->fd() >= 0) {
+          log->MarkLive();
+          journal_file::Apply(log->fd(), folder);
+        }
       } catch (const std::exception& e) {
         errors.push_back(e.what());
       }

@@ -458,6 +458,10 @@ void Writer::End() {
   Abandon();
 }
 
+void Writer::MarkLive() {
+  if (fd_ >= 0 && header_written_) PutHeader(true);
+}
+
 void Writer::Abandon() {
   buffer_.clear();
   if (fd_ >= 0) env::Current().Close(fd_);

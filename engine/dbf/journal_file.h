@@ -75,6 +75,9 @@ class Writer {
   void Sync();
   // Ends the transaction (its magic zeroed, not synced) and closes the file.
   void End();
+  // Writes the header as live again, so that Apply finds the transaction to
+  // roll back even when an End that failed part way cut its magic short.
+  void MarkLive();
   // Closes the file, leaving the transaction live for the next open to roll
   // back.
   void Abandon();
