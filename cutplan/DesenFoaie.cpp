@@ -1,6 +1,5 @@
 #include "cutplan/DesenFoaie.h"
 
-#include <QBrush>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,6 +37,21 @@ void ScrieInDreptunghi(QPainter& p, const QRectF& r, QStringList linii, double m
     }
     linii.removeLast();
   }
+}
+
+// Diagonal lines over the whole sheet; what is not waste is painted over them.
+// Drawn as lines rather than a pattern brush, whose pattern is a few device
+// pixels wide and vanishes on a printer.
+void Hasureaza(QPainter& p, const QRectF& r, double linie) {
+  p.save();
+  p.setClipRect(r);
+  QPen pen(kHasura);
+  pen.setWidthF(linie * 0.6);
+  p.setPen(pen);
+  const double pas = std::max(4.0, r.width() / 90.0);
+  for (double x = r.left() - r.height(); x < r.right(); x += pas)
+    p.drawLine(QPointF(x, r.bottom()), QPointF(x + r.height(), r.top()));
+  p.restore();
 }
 
 }  // namespace
@@ -85,10 +99,7 @@ void DeseneazaFoaia(QPainter& p, const QRectF& zona, const ProblemaPlan& plan, c
 
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(foaiaPe, Qt::white);
-  QBrush hasura(kHasura, Qt::BDiagPattern);
-  // The pattern is drawn in device pixels; on a printer it would be too fine to see.
-  hasura.setTransform(QTransform::fromScale(linie, linie));
-  p.fillRect(foaiaPe, hasura);
+  Hasureaza(p, foaiaPe, linie);
 
   QPen contur(kContur);
   contur.setWidthF(linie);
@@ -99,7 +110,7 @@ void DeseneazaFoaia(QPainter& p, const QRectF& zona, const ProblemaPlan& plan, c
     p.setPen(contur);
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
-    ScrieInDreptunghi(p, r, {"REST", QString("%1 x %2").arg(n.width).arg(n.height)}, foaiaPe.height() / 14);
+    ScrieInDreptunghi(p, r, {"REST", QString("%1 x %2").arg(n.width).arg(n.height)}, foaiaPe.height() / 22);
   }
   for (const GeamAsezat& g : GeamuriPeFoaie(plan, layout, foaie)) {
     const QRectF r = dreptunghi(g.x, g.y, g.lung, g.lat);

@@ -28,29 +28,29 @@ print::Report Macheta(const PlanGrupa& p, int foaie, int foi, double inaltimeDes
        print::Text(QDate::currentDate().toString("dd.MM.yyyy"), print::BandRight(1.5)),
        print::Text(QString("%1 - foaia %2 din %3").arg(p.produs).arg(foaie + 1).arg(foi), print::BandLeft(8),
                    print::Bold(11)),
-       print::Text(QString("Foaie %1 x %2 mm, margine %3 mm.  Produsul: %4 foi, sticla folosita %5 mp, "
+       print::Text(QString("Foaie %1 x %2 mm, margine %3 mm.  Produsul: %4, sticla folosita %5 mp, "
                            "deseu %6")
                        .arg(L.sheetWidth)
                        .arg(L.sheetHeight)
                        .arg(L.trim)
-                       .arg(r.foi)
+                       .arg(Foi(r.foi))
                        .arg(MetriPatrati(r.sticla))
                        .arg(r.Procent()),
                    print::BandLeft(14), {"Arial", 9, false})}};
   const print::ReportFont cap = print::Bold(9);
   raport.columnHeader = {6.0,
                          {print::Text("NR.", print::RightEdgeAt(9), cap), print::Text("COMANDA", print::At(13), cap),
-                          print::Text("LINIA", print::At(34), cap), print::Text("LUCRARE", print::At(55), cap),
-                          print::Text("DIMENSIUNI (mm)", print::At(118), cap),
-                          print::Text("BUCATA", print::At(150), cap), print::Text("ROTIT", print::At(166), cap)},
+                          print::Text("LINIA", print::At(34), cap), print::Text("LUCRARE", print::At(52), cap),
+                          print::Text("DIMENSIUNI (mm)", print::At(106), cap),
+                          print::Text("BUCATA", print::At(138), cap), print::Text("ROTIT", print::At(157), cap)},
                          print::FrameLine::Normal};
   const print::ReportFont rand{"Arial", 9, false};
-  print::ReportItem lucrare = print::Field("TITLU", print::At(55), rand);
-  lucrare.widthMm = 61.0;
+  print::ReportItem lucrare = print::Field("TITLU", print::At(52), rand);
+  lucrare.widthMm = 52.0;
   raport.detail = {5.0,
                    {print::Field("NR", print::RightEdgeAt(9), print::Bold(9)), print::Field("CODCAP", print::At(13), rand),
-                    print::Field("CODCOM", print::At(34), rand), lucrare, print::Field("DIM", print::At(118), rand),
-                    print::Field("BUCATA", print::At(150), rand), print::Field("ROTIT", print::At(166), rand)}};
+                    print::Field("CODCOM", print::At(34), rand), lucrare, print::Field("DIM", print::At(106), rand),
+                    print::Field("BUCATA", print::At(138), rand), print::Field("ROTIT", print::At(157), rand)}};
   return raport;
 }
 

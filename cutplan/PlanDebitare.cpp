@@ -184,6 +184,8 @@ QWidget* TPlanDebitare::PanouRezultat() {
   FoaiaNr->setObjectName("FoaiaNr");
   FoaiaNr->setAlignment(Qt::AlignCenter);
   FoaiaNr->setMinimumWidth(160);
+  BtnInapoi->setAccessibleName("Foaia dinainte");
+  BtnInainte->setAccessibleName("Foaia urmatoare");
   for (QPushButton* b : {BtnInapoi, BtnInainte}) b->setAutoDefault(false);
   rand->addStretch();
   rand->addWidget(BtnInapoi);
@@ -421,7 +423,7 @@ void TPlanDebitare::LaProgres(int grupa, const cut::Progress& progres) {
   const auto i = static_cast<size_t>(grupa);
   if (i >= planuri_.size()) return;
   const RezumatPlan r = Rezuma(planuri_[i].plan.problem, progres);
-  celMaiBun_ = QString("cel mai bun plan: %1 foi, deseu %2").arg(r.foi).arg(r.Procent());
+  celMaiBun_ = QString("cel mai bun plan: %1, deseu %2").arg(Foi(r.foi), r.Procent());
   ActualizeazaBara();
 }
 
@@ -493,10 +495,8 @@ void TPlanDebitare::ArataRezumat() {
   QString text;
   if (aleasa_ >= 0 && i < planuri_.size() && planuri_[i].Rezolvat()) {
     const RezumatPlan r = Rezuma(planuri_[i].plan.problem, planuri_[i].solutie.layout);
-    text = QString("%1: %2 foi, sticla folosita %3 mp, geamuri %4 mp, deseu %5")
-               .arg(planuri_[i].produs)
-               .arg(r.foi)
-               .arg(MetriPatrati(r.sticla), MetriPatrati(r.geamuri), r.Procent());
+    text = QString("%1: %2, sticla folosita %3 mp, geamuri %4 mp, deseu %5")
+               .arg(planuri_[i].produs, Foi(r.foi), MetriPatrati(r.sticla), MetriPatrati(r.geamuri), r.Procent());
   } else if (aleasa_ >= 0 && i < erori_.size() && !erori_[i].isEmpty()) {
     text = grupe_[i].denumire + ": " + erori_[i];
   } else if (aleasa_ >= 0 && i < grupe_.size()) {
@@ -514,9 +514,8 @@ void TPlanDebitare::ArataRezumat() {
     ++rezolvate;
   }
   if (rezolvate > 1)
-    text += QString("\nToate produsele: %1 foi, sticla folosita %2 mp, deseu %3")
-                .arg(total.foi)
-                .arg(MetriPatrati(total.sticla), total.Procent());
+    text += QString("\nToate produsele: %1, sticla folosita %2 mp, deseu %3")
+                .arg(Foi(total.foi), MetriPatrati(total.sticla), total.Procent());
   Rezumat->setText(text);
 }
 

@@ -129,6 +129,8 @@ RezumatPlan Rezuma(const cut::Problem& problem, const cut::Progress& progres) {
   return r;
 }
 
+QString Foi(int n) { return n == 1 ? QString("1 foaie") : QString("%1 foi").arg(n); }
+
 QString MetriPatrati(std::int64_t mm2) {
   return Formats::Quantity::FromUnits((mm2 + 500) / 1000).ToString000();
 }

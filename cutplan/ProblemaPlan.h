@@ -66,6 +66,8 @@ RezumatPlan Rezuma(const lumi::cutting::Problem& problem, const lumi::cutting::L
 // The same figures from the solver's progress, for the bar while it works.
 RezumatPlan Rezuma(const lumi::cutting::Problem& problem, const lumi::cutting::Progress& progres);
 
+// "1 foaie", "3 foi".
+QString Foi(int n);
 // mm² as square metres, "12.345".
 QString MetriPatrati(std::int64_t mm2);
 

@@ -150,7 +150,7 @@ TEST_F(PlanWindow, OpenOrdersGlassInTwoGroupsLaidOutAndNothingWritten) {
   EXPECT_EQ(r.foi, 2);
   EXPECT_EQ(r.geamuri, 3 * 2000 * 1000 + 4 * 750 * 500);
   EXPECT_EQ(r.sticla - r.deseu, r.geamuri);
-  EXPECT_TRUE(w->Rezumat->text().contains("OGLINDA: 1 foi")) << w->Rezumat->text().toStdString();
+  EXPECT_TRUE(w->Rezumat->text().contains("OGLINDA: 1 foaie")) << w->Rezumat->text().toStdString();
   EXPECT_TRUE(w->Rezumat->text().contains("Toate produsele: 3 foi"));
   EXPECT_TRUE(w->BtnPdf->isEnabled());
   if (!gallery::Folder().isEmpty()) {
@@ -284,6 +284,11 @@ TEST_F(PlanWindow, StopsOnRequestAndWhenClosed) {
   drive::clickOn(w.get(), "BtnCalcul");
   QTest::qWait(400);
   ASSERT_TRUE(w->Calculeaza());
+  // The window kept going meanwhile: the bar shows the time used and the
+  // best layout so far.
+  EXPECT_GT(w->Progres->value(), 0);
+  EXPECT_TRUE(w->Progres->format().startsWith("Produsul 1 din 2 (GEAM 4MM): 0.")) << w->Progres->format().toStdString();
+  EXPECT_TRUE(w->Progres->format().contains("cel mai bun plan: ")) << w->Progres->format().toStdString();
   QElapsedTimer t;
   t.start();
   drive::clickOn(w.get(), "BtnOprire");
