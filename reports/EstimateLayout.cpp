@@ -25,13 +25,12 @@ Report EstimateLayout() {
   Report r;
   r.title = "Deviz";
   r.titleBand = {32.0, TitleItems()};
-  r.columnHeader = {
-      6.1,
-      {Text("LUCRAREA", BandLeft(), Bold()), Text("PRODUSUL", At(33.9), Bold()),
-       Text("DIMENSIUNI", At(86.8), Bold()), Text("U.M.", At(110.1), Bold()),
-       Text("CANT.", At(120.7), Bold()), Text("PRET", At(133.3), Bold()),
-       Text("BUC.", At(146.1), Bold()), Text("VALOARE", BandRight(), Bold())},
-      FrameLine::Double};
+  r.columnHeader = {6.1,
+                    {Text("LUCRAREA", BandLeft(), Bold()), Text("PRODUSUL", At(33.9), Bold()),
+                     Text("DIMENSIUNI", At(86.8), Bold()), Text("U.M.", At(110.1), Bold()),
+                     Text("CANT.", At(120.7), Bold()), Text("PRET", At(133.3), Bold()),
+                     Text("BUC.", At(146.1), Bold()), Text("VALOARE", BandRight(), Bold())},
+                    FrameLine::Double};
   // A work's name runs over the empty product column of its heading row and
   // is cut before the first figure; a product's name is cut before its length.
   ReportItem work = Field("LUCRARE", BandLeft(), Bold());
@@ -46,7 +45,7 @@ Report EstimateLayout() {
                Field("BUC", RightEdgeAt(153.2), kSmall, "0.00"),
                Field("TOTAL", BandRight(), kSmall, "0.00")}};
   r.summary = {16.1,
-               {Text("TOTAL DEVIZ :", At(110.1), Bold()), Label("QRLabel18", {}, BandRight(), Bold()),
-                Text("Semnatura,", At(42.3, 7.4))}};
+               {Text("TOTAL DEVIZ :", At(110.1), Bold()),
+                Label("QRLabel18", {}, BandRight(), Bold()), Text("Semnatura,", At(42.3, 7.4))}};
   return r;
 }

@@ -5,9 +5,9 @@ using namespace lumi::print;
 Report WorkListLayout() {
   Report r;
   r.title = "Lucrari de executat";
-  r.titleBand = {32.0,
-                 {Text("LUCRARI DE EXECUTAT", BandCentre(), Bold(14)),
-                  Label("DataL", {}, BandCentre(6.3))}};
+  r.titleBand = {
+      32.0,
+      {Text("LUCRARI DE EXECUTAT", BandCentre(), Bold(14)), Label("DataL", {}, BandCentre(6.3))}};
   r.columnHeader = {6.1,
                     {Text("Nr.Crt.", BandLeft(), Bold()), Text("PRODUSUL", At(16.9), Bold()),
                      Text("U.M.", At(67.7), Bold()), Text("CANT.", At(82.5), Bold()),

@@ -47,10 +47,9 @@ double Median(std::vector<double> v) {
 
 // Names as the workshop writes them, Romanian letters included.
 std::string Name(int i) {
-  const char* const kinds[] = {"GEAM FLOAT", "OGLINDĂ BIZOTATĂ", "STICLĂ MATĂ", "GEAM TERMOPAN",
-                               "VITRALIU ÎNCASTRAT", "GEAM ŞLEFUIT"};
-  return std::string(kinds[i % 6]) + " " + std::to_string(4 + i % 7) + "MM NR " +
-         std::to_string(i);
+  const char* const kinds[] = {"GEAM FLOAT",    "OGLINDĂ BIZOTATĂ",   "STICLĂ MATĂ",
+                               "GEAM TERMOPAN", "VITRALIU ÎNCASTRAT", "GEAM ŞLEFUIT"};
+  return std::string(kinds[i % 6]) + " " + std::to_string(4 + i % 7) + "MM NR " + std::to_string(i);
 }
 
 // `count` goods in stock, and a quarter as many sold out, which the list
@@ -82,9 +81,9 @@ void FillWorkList(int count) {
   for (int i = 1; i <= count + count / 10; ++i) {
     Exec(q, "INSERT INTO \"" + w->CaleLucru.toStdString() +
                 "\" (TERMEN,CODCOM,DENUMIRE,UM,CANT,LUNG,LAT,EXECUTAT,EX2,BUC) VALUES (\"" +
-                std::to_string(10 + i % 18) + ".03.2026\"," + std::to_string(i) + ",\"" +
-                Name(i) + "\",\"MP\",1.5,1.5,1,\"NU\"," + (i > count ? "TRUE" : "FALSE") +
-                "," + std::to_string(1 + i % 9) + ")");
+                std::to_string(10 + i % 18) + ".03.2026\"," + std::to_string(i) + ",\"" + Name(i) +
+                "\",\"MP\",1.5,1.5,1,\"NU\"," + (i > count ? "TRUE" : "FALSE") + "," +
+                std::to_string(1 + i % 9) + ")");
   }
   Exec(q, "COMMIT");
   w->Lx.SQL().Clear();
@@ -108,10 +107,11 @@ void Measure(const char* name, const lumi::print::Report& report, lumi::TQuery& 
     pages = out.pages.size();
   }
   const double total = Median(layout) + Median(pdf);
-  std::printf("%-10s rows %d  pages %zu  layout %.3f s  pdf %.3f s  total %.3f s  %.0f pages/s  "
-              "file %.1f MB  (median of %d)\n",
-              name, query.RecordCount(), pages, Median(layout), Median(pdf), total,
-              pages / total, QFile(path).size() / 1e6, kRuns);
+  std::printf(
+      "%-10s rows %d  pages %zu  layout %.3f s  pdf %.3f s  total %.3f s  %.0f pages/s  "
+      "file %.1f MB  (median of %d)\n",
+      name, query.RecordCount(), pages, Median(layout), Median(pdf), total, pages / total,
+      QFile(path).size() / 1e6, kRuns);
   QFile::remove(path);
 }
 

@@ -85,9 +85,9 @@ void AnswerSaveDialog(const QString& name, QString* suggested) {
 
 }  // namespace
 
-std::vector<PdfPage> DocumentsTest::SavedFromPreview(const std::function<void()>& open,
-                                                     const QString& name, QString* suggested,
-                                                     const std::function<void(QWidget*)>& inPreview) {
+std::vector<PdfPage> DocumentsTest::SavedFromPreview(
+    const std::function<void()>& open, const QString& name, QString* suggested,
+    const std::function<void(QWidget*)>& inPreview) {
   auto seen = drive::onNextModal([&](QWidget* preview) {
     if (inPreview) inPreview(preview);
     QAction* save = preview->findChild<QAction*>("SavePdf");

@@ -66,8 +66,8 @@ TEST_F(Estimate, ShowsTheCompanyTheOrderItsWorksAndItsStoredTotal) {
   InOrders([&] {
     ChooseClient("ALFA SRL");
     ChooseOrder(10);
-    pages = SavedFromPreview([] { drive::clickOn(Form7(), "ConvexBtn8"); }, "deviz.pdf",
-                             &suggested, [](QWidget*) {
+    pages = SavedFromPreview([] { drive::clickOn(Form7(), "ConvexBtn8"); }, "deviz.pdf", &suggested,
+                             [](QWidget*) {
                                const lumi::TQuery& dx = QRListForm()->Dx;
                                EXPECT_TRUE(dx.Active());
                                ASSERT_EQ(dx.SQL().Count(), 4);

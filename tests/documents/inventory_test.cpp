@@ -15,7 +15,7 @@ namespace documents_test {
 namespace {
 
 constexpr double kColumn2 = kLeft + (kWidth - 2.0) / 2 + 2.0;  // two columns 2 mm apart
-constexpr double kHeaderTop = kTop + 19.3;                      // under the title
+constexpr double kHeaderTop = kTop + 19.3;                     // under the title
 
 class Inventory : public DocumentsTest {
  protected:
@@ -74,13 +74,16 @@ TEST_F(Inventory, ALongListRunsDownBothColumnsOfEachPageInTheWindowsOrder) {
   // 100 goods in stock, listed; goods sold out and auxiliary materials the
   // window does not show (by default: goods in stock) are not printed.
   for (int i = 1; i <= 100; ++i) {
-    shop.items.push_back({.cod = i, .denumire = QString("PRODUS %1").arg(i, 3, 10, QChar('0')),
-                          .um = "MP", .cantin = i * 1.5, .stoc = i * 1.5});
+    shop.items.push_back({.cod = i,
+                          .denumire = QString("PRODUS %1").arg(i, 3, 10, QChar('0')),
+                          .um = "MP",
+                          .cantin = i * 1.5,
+                          .stoc = i * 1.5});
   }
   shop.items[6].denumire = "STICLĂ ÎNCÂLZITĂ ȘI ȚEAVĂ";  // typed with comma below
   shop.items.push_back({.cod = 101, .denumire = "VANDUT", .um = "MP", .cantin = 2, .iesit = 2});
-  shop.items.push_back({.cod = 102, .denumire = "CHIT", .um = "KG", .cantin = 1, .stoc = 1,
-                        .tip = 1});
+  shop.items.push_back(
+      {.cod = 102, .denumire = "CHIT", .um = "KG", .cantin = 1, .stoc = 1, .tip = 1});
   Seed(shop);
 
   std::vector<PdfPage> pages;
@@ -100,8 +103,7 @@ TEST_F(Inventory, ALongListRunsDownBothColumnsOfEachPageInTheWindowsOrder) {
     const int onPage = i < 90 ? i : i - 90;
     const int perColumn = page == 0 ? 45 : 48;
     const double column = onPage < perColumn ? kLeft : kColumn2;
-    const double top =
-        (page == 0 ? kHeaderTop : kTop) + 6.1 + (onPage % perColumn) * 5.3;
+    const double top = (page == 0 ? kHeaderTop : kTop) + 6.1 + (onPage % perColumn) * 5.3;
     const auto row = LineAt(pages[page], top, column - kTolerance, column + 85);
     ASSERT_GE(row.size(), 2u);
     const std::string stock = QString::number((i + 1) * 1.5, 'f', 2).toStdString();
@@ -119,8 +121,8 @@ TEST_F(Inventory, ALongListRunsDownBothColumnsOfEachPageInTheWindowsOrder) {
 TEST_F(Inventory, PrintingLeavesTheListOnTheChosenRowSoTheNextDeleteTakesThatItem) {
   orders_test::Shop shop;
   for (int i = 1; i <= 5; ++i)
-    shop.items.push_back({.cod = i, .denumire = QString("GEAM %1").arg(i), .um = "MP",
-                          .cantin = 3, .stoc = 3});
+    shop.items.push_back(
+        {.cod = i, .denumire = QString("GEAM %1").arg(i), .um = "MP", .cantin = 3, .stoc = 3});
   Seed(shop);
 
   InWarehouse([&] {

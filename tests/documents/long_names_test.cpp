@@ -22,29 +22,43 @@ class LongNames : public DocumentsTest {
   void SetUp() override {
     DocumentsTest::SetUp();
     orders_test::Shop s;
-    s.items = {{.cod = 1, .denumire = kProduct, .um = "MP", .cantin = 20, .pret = 10,
-                .stoc = 12.5, .iesit = 7.5}};
+    s.items = {{.cod = 1,
+                .denumire = kProduct,
+                .um = "MP",
+                .cantin = 20,
+                .pret = 10,
+                .stoc = 12.5,
+                .iesit = 7.5}};
     s.clients = {{.cod = 1, .nume = "ALFA SRL"}};
     s.orders = {{.cod = 40, .client = 1, .cost = 75, .rest = 75}};
     s.lines = {{.order = 40, .cod = 400, .total = 75, .titlu = kWork},
-               {.order = 40, .cod = 401, .item = 1, .denumire = kProduct, .um = "MP",
-                .cant = 7.5, .pret = 10, .total = 75, .lung = 2.5, .lat = 1.5,
-                .titlu = kWork, .buc = 2}};
+               {.order = 40,
+                .cod = 401,
+                .item = 1,
+                .denumire = kProduct,
+                .um = "MP",
+                .cant = 7.5,
+                .pret = 10,
+                .total = 75,
+                .lung = 2.5,
+                .lat = 1.5,
+                .titlu = kWork,
+                .buc = 2}};
     Seed(s);
   }
 };
 
 TEST_F(LongNames, AreCutBeforeTheFiguresOfTheirRow) {
   std::vector<PdfPage> inventory, work, estimate;
-  InWindow([] { Form6()->ArataMagazie(); }, [&] {
-    inventory = SavedFromPrinterOffer([] { drive::clickOn(Form6(), "ConvexBtn4"); }, "i.pdf");
-  });
-  InWindow([] { Form8()->ArataLucru(); }, [&] {
-    work = SavedFromPreview([] { drive::clickOn(Form8(), "BitBtn2"); }, "l.pdf");
-  });
-  InOrders([&] {
-    estimate = SavedFromPreview([] { drive::clickOn(Form7(), "ConvexBtn8"); }, "d.pdf");
-  });
+  InWindow([] { Form6()->ArataMagazie(); },
+           [&] {
+             inventory =
+                 SavedFromPrinterOffer([] { drive::clickOn(Form6(), "ConvexBtn4"); }, "i.pdf");
+           });
+  InWindow([] { Form8()->ArataLucru(); },
+           [&] { work = SavedFromPreview([] { drive::clickOn(Form8(), "BitBtn2"); }, "l.pdf"); });
+  InOrders(
+      [&] { estimate = SavedFromPreview([] { drive::clickOn(Form7(), "ConvexBtn8"); }, "d.pdf"); });
   ASSERT_EQ(inventory.size(), 1u);
   ASSERT_EQ(work.size(), 1u);
   ASSERT_EQ(estimate.size(), 1u);

@@ -22,12 +22,28 @@ orders_test::Shop WorkShop() {
   orders_test::Shop s = orders_test::SampleShop();
   for (auto& o : s.orders)
     if (o.cod == 20) o.termen = "05.03.2026";
-  s.lines.push_back({.order = 20, .cod = 200, .item = 1, .denumire = "GEAM ȘLEFUIT ĂÂÎ ȚEAVĂ",
-                     .um = "MP", .cant = 1.5, .pret = 12.5, .total = 18.75, .lung = 1.5,
-                     .lat = 1, .buc = 4});
-  s.lines.push_back({.order = 11, .cod = 112, .item = 2, .denumire = "OGLINDA BIZOTATA",
-                     .um = "MP", .cant = 0.375, .pret = 25, .total = 9.38, .lung = 0.75,
-                     .lat = 0.5, .buc = 12});
+  s.lines.push_back({.order = 20,
+                     .cod = 200,
+                     .item = 1,
+                     .denumire = "GEAM ȘLEFUIT ĂÂÎ ȚEAVĂ",
+                     .um = "MP",
+                     .cant = 1.5,
+                     .pret = 12.5,
+                     .total = 18.75,
+                     .lung = 1.5,
+                     .lat = 1,
+                     .buc = 4});
+  s.lines.push_back({.order = 11,
+                     .cod = 112,
+                     .item = 2,
+                     .denumire = "OGLINDA BIZOTATA",
+                     .um = "MP",
+                     .cant = 0.375,
+                     .pret = 25,
+                     .total = 9.38,
+                     .lung = 0.75,
+                     .lat = 0.5,
+                     .buc = 12});
   return s;
 }
 
@@ -82,10 +98,10 @@ TEST_F(WorkList, PrintsTheLinesToDoInTheWindowsOrderNumberedFromOne) {
     double at;
     bool byRightEdge;
   };
-  for (const Header& h : {Header{"Nr.Crt.", 0.0, false}, Header{"PRODUSUL", 16.9, false},
-                          Header{"U.M.", 67.7, false}, Header{"CANT.", 82.5, false},
-                          Header{"LUNGIME", 103.7, false}, Header{"LATIME", 142.9, true},
-                          Header{"BUCATI", 168.3, true}}) {
+  for (const Header& h :
+       {Header{"Nr.Crt.", 0.0, false}, Header{"PRODUSUL", 16.9, false}, Header{"U.M.", 67.7, false},
+        Header{"CANT.", 82.5, false}, Header{"LUNGIME", 103.7, false},
+        Header{"LATIME", 142.9, true}, Header{"BUCATI", 168.3, true}}) {
     const PdfWord w = page.One(h.text);
     EXPECT_NEAR(h.byRightEdge ? w.xMax : w.xMin, kLeft + h.at, kTolerance) << h.text;
     EXPECT_NEAR(w.yMin, kTop + 32.0, kTolerance) << h.text;
