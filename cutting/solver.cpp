@@ -15,8 +15,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Partial layouts kept at once, times the items: bounds the memory of a pass.
-constexpr std::int64_t kBeamBudget = 3000000;
+// Partial layouts kept at once, times the items: bounds the memory of a pass
+// (a record of about 100 bytes per item placed, were no two layouts to share
+// their beginnings; in practice they share nearly all of them).
+constexpr std::int64_t kBeamBudget = 4000000;
 
 std::string ItemName(const Item& item) {
   return "item " + std::to_string(item.id) + " (" + std::to_string(item.width) + " x " +
@@ -40,25 +42,28 @@ std::vector<std::vector<int>> StacksOf(const Problem& problem) {
 // longest first in a few stacks, they are laid out before they can be left
 // for the end, where they would fit nowhere well. Nothing when there are too
 // few such items for it to matter.
-std::vector<std::vector<int>> LongestFirst(const Problem& problem, const std::vector<std::vector<int>>& stacks) {
-  constexpr size_t kLines = 12;
+std::vector<std::vector<int>> LongestFirst(const Problem& problem, const std::vector<std::vector<int>>& stacks,
+                                           size_t lines) {
   std::vector<std::vector<int>> result;
   std::vector<int> loose;
   for (const auto& stack : stacks) {
     if (stack.size() == 1) loose.push_back(stack.front());
     else result.push_back(stack);
   }
-  if (loose.size() < 2 * kLines) return {};
+  if (loose.size() < 2 * lines) return {};
   const auto longest = [&](int i) { return std::max(problem.items[i].width, problem.items[i].height); };
   std::stable_sort(loose.begin(), loose.end(), [&](int a, int b) {
     if (longest(a) != longest(b)) return longest(a) > longest(b);
     return Area(problem.items[a].width, problem.items[a].height) > Area(problem.items[b].width, problem.items[b].height);
   });
   const size_t first = result.size();
-  result.resize(first + kLines);
-  for (size_t i = 0; i < loose.size(); ++i) result[first + i % kLines].push_back(loose[i]);
+  result.resize(first + lines);
+  for (size_t i = 0; i < loose.size(); ++i) result[first + i % lines].push_back(loose[i]);
   return result;
 }
+
+// How many stacks the free items are lined up in, for each search over them.
+constexpr size_t kLines[] = {12, 8, 20};
 
 // Whether an item can lie on an empty usable sheet at all, as given or turned.
 bool Fits(const Limits& L, const Item& item) {
@@ -88,32 +93,51 @@ class Search {
     const std::vector<std::vector<int>> stacks = StacksOf(problem_);
     std::vector<std::unique_ptr<ItemSearch>> searches;
     std::mt19937_64 random(options_.seed);
-    for (double bonus : {0.5, 1.0, 0.25 + std::uniform_real_distribution<double>(0.0, 1.0)(random)}) {
-      searches.push_back(std::make_unique<ItemSearch>(problem_, stacks));
+    const double drawn = 0.25 + std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    const auto add = [&](std::vector<std::vector<int>> order, double bonus) {
+      searches.push_back(std::make_unique<ItemSearch>(problem_, std::move(order)));
       searches.back()->set_bonus(bonus);
-    }
-    if (auto lined = LongestFirst(problem_, stacks); !lined.empty()) {
-      searches.push_back(std::make_unique<ItemSearch>(problem_, std::move(lined)));
-      searches.back()->set_bonus(0.5);
+    };
+    if (LongestFirst(problem_, stacks, kLines[0]).empty()) {
+      for (double bonus : {0.5, 1.0, drawn}) add(stacks, bonus);
+    } else {
+      // Many items free to come off in any order: searches over them lined
+      // up longest first lead, one over them all keeps the choice open.
+      for (size_t lines : kLines)
+        if (auto lined = LongestFirst(problem_, stacks, lines); !lined.empty())
+          add(std::move(lined), lines == kLines[0] ? drawn : 0.5);
+      add(stacks, 1.0);
     }
     const std::int64_t cap = std::max<std::int64_t>(1, kBeamBudget / static_cast<std::int64_t>(problem_.items.size()));
     std::vector<bool> done(searches.size(), false);
+    bool exhausted = true;
     for (std::int64_t width = 1;; width = std::min(width * 2, cap)) {
       bool any = false;
       for (size_t i = 0; i < searches.size(); ++i) {
         if (done[i]) continue;
         if (width > 1 && TimeUp()) return Result();
-        const auto strips =
-            searches[i]->Run(static_cast<int>(width), width == 1 ? ItemSearch::Deadline() : [this] { return TimeUp(); });
-        if (!strips.empty()) Keep(strips);
+        Pass(*searches[i], width);
         done[i] = searches[i]->exhaustive() || width == cap;
+        exhausted = exhausted && searches[i]->exhaustive();
         any = any || !done[i];
       }
-      if (!any) return Result();
+      if (!any) break;
     }
+    // The widest beam memory allows, with other guides, while time remains.
+    for (size_t i = 0; !exhausted && !TimeUp(); i = (i + 1) % searches.size()) {
+      searches[i]->set_bonus(std::uniform_real_distribution<double>(0.2, 1.5)(random));
+      Pass(*searches[i], cap);
+    }
+    return Result();
   }
 
  private:
+  void Pass(ItemSearch& search, std::int64_t width) {
+    const auto strips =
+        search.Run(static_cast<int>(width), width == 1 ? ItemSearch::Deadline() : [this] { return TimeUp(); });
+    if (!strips.empty()) Keep(strips);
+  }
+
   bool TimeUp() {
     const auto now = Clock::now();
     if (options_.progress && !best_.layout.nodes.empty() && now - lastReport_ >= std::chrono::milliseconds(500))
