@@ -31,6 +31,14 @@ std::string Joined(const std::vector<PdfWord>& words) {
   return text;
 }
 
+bool IsTimeSince(const std::string& printed, const QDateTime& since,
+                 QString (*format)(const QDateTime&, const QLocale&)) {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (QDateTime t = since.addSecs(-since.time().second()); t <= now; t = t.addSecs(60))
+    if (format(t, QLocale()).simplified().toStdString() == printed) return true;
+  return false;
+}
+
 double TextWidthMm(const QString& text, const lumi::print::ReportFont& font) {
   // Measured at the printer's resolution, where hinting no longer matters.
   QImage device(1, 1, QImage::Format_RGB32);

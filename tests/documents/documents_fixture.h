@@ -5,6 +5,8 @@
 // the printer. Positions on paper are checked against the layouts in mm.
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -31,6 +33,11 @@ inline constexpr double kFooterTop = kTop + 271.6 - 6.3;
 std::vector<PdfWord> LineAt(const PdfPage& page, double top, double from = 0, double to = 1e9);
 // The words of a line joined by single blanks.
 std::string Joined(const std::vector<PdfWord>& words);
+// Whether `printed` (words joined by single blanks) is a time between `since`
+// and now, to the minute, in `format` (Formats::DateTimeDotted or
+// Formats::DateTimeShown).
+bool IsTimeSince(const std::string& printed, const QDateTime& since,
+                 QString (*format)(const QDateTime&, const QLocale&));
 // The width in mm that `text` takes in `font`, as the PDF draws it.
 double TextWidthMm(const QString& text, const lumi::print::ReportFont& font);
 

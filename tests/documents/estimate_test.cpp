@@ -4,13 +4,13 @@
 // on the line of its total and its products below.
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "admin/Unit4.h"
 #include "engine/query.h"
 #include "orders/Comenzi.h"
 #include "printing/report_error.h"
 #include "reports/Listare.h"
+#include "shell/Formats.h"
 #include "shell/Forms.h"
 #include "tests/documents/documents_fixture.h"
 #include "tests/support/Drive.h"
@@ -61,6 +61,7 @@ TEST_F(Estimate, ShowsTheCompanyTheOrderItsWorksAndItsStoredTotal) {
   Form4()->Edit1->setText("SC STICLĂRIA ÎNCÂNTAREA SRL");
   Form4()->Edit4->setText("RO 4455667");
 
+  const QDateTime since = QDateTime::currentDateTime();
   std::vector<PdfPage> pages;
   QString suggested;
   InOrders([&] {
@@ -87,10 +88,7 @@ TEST_F(Estimate, ShowsTheCompanyTheOrderItsWorksAndItsStoredTotal) {
   EXPECT_EQ(Joined(company), "SC STICLĂRIA ÎNCÂNTAREA SRL");
   EXPECT_NEAR(company.front().xMin, kLeft, kTolerance);
   const auto date = LineAt(page, kTop, kLeft + 100);
-  EXPECT_TRUE(QRegularExpression(R"(^\d\d\.[^.\s]+\.\d{4} \d\d\.\d\d$)")
-                  .match(QString::fromStdString(Joined(date)))
-                  .hasMatch())
-      << Joined(date);
+  EXPECT_TRUE(IsTimeSince(Joined(date), since, &Formats::DateTimeDotted)) << Joined(date);
   ASSERT_FALSE(date.empty());
   EXPECT_NEAR(date.back().xMax, kLeft + kWidth, kTolerance);
   const auto fiscal = LineAt(page, kTop + 4.2);

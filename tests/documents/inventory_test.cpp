@@ -1,10 +1,10 @@
 // The inventory printed from the warehouse window's "Listeaza Inventar": the
 // list as the window shows it, in two columns over as many pages as it
 // takes, and the list and its grid left on the row the user chose.
-#include <QRegularExpression>
 #include <QTest>
 
 #include "engine/query.h"
+#include "shell/Formats.h"
 #include "shell/Forms.h"
 #include "store/DbGrid.h"
 #include "tests/documents/documents_fixture.h"
@@ -46,6 +46,7 @@ class Inventory : public DocumentsTest {
 };
 
 TEST_F(Inventory, AnEmptyListPrintsOnePageWithTheDateTitleHeadersAndPageOne) {
+  const QDateTime since = QDateTime::currentDateTime();
   std::vector<PdfPage> pages;
   InWarehouse([&] { pages = PrintInventory("gol.pdf"); });
   ASSERT_EQ(pages.size(), 1u);
@@ -54,10 +55,7 @@ TEST_F(Inventory, AnEmptyListPrintsOnePageWithTheDateTitleHeadersAndPageOne) {
   // The date and time at the top, by its right edge at the band's right edge.
   const auto date = LineAt(page, kTop);
   ASSERT_EQ(date.size(), 2u);
-  EXPECT_TRUE(QRegularExpression(R"(^\d\d\.[^.\s]+\.\d{4} \d\d\.\d\d$)")
-                  .match(QString::fromStdString(Joined(date)))
-                  .hasMatch())
-      << Joined(date);
+  EXPECT_TRUE(IsTimeSince(Joined(date), since, &Formats::DateTimeDotted)) << Joined(date);
   EXPECT_NEAR(date.back().xMax, kLeft + kWidth, kTolerance);
   const PdfWord title = page.One("INVENTAR");
   EXPECT_NEAR(title.Middle(), kLeft + kWidth / 2, kTolerance);

@@ -1,12 +1,12 @@
 // The list of work to execute, printed from the work-in-progress window's
 // LISTEAZA: the lines not ticked as done, in the order the window shows
 // them, numbered from 1, each item where the layout puts it.
-#include <QRegularExpression>
 #include <QTest>
 
 #include "engine/query.h"
 #include "orders/LUCRU.h"
 #include "reports/Listare.h"
+#include "shell/Formats.h"
 #include "shell/Forms.h"
 #include "tests/documents/documents_fixture.h"
 #include "tests/support/Drive.h"
@@ -57,6 +57,7 @@ class WorkList : public DocumentsTest {
 TEST_F(WorkList, PrintsTheLinesToDoInTheWindowsOrderNumberedFromOne) {
   Seed(WorkShop());
   const auto linesBefore = LinesOnDisk();
+  const QDateTime since = QDateTime::currentDateTime();
   std::vector<PdfPage> pages;
   InWork([&] {
     TForm8* w = Form8();
@@ -86,10 +87,7 @@ TEST_F(WorkList, PrintsTheLinesToDoInTheWindowsOrderNumberedFromOne) {
   EXPECT_EQ(Joined(title), "LUCRARI DE EXECUTAT");
   EXPECT_NEAR((title.front().xMin + title.back().xMax) / 2, kLeft + kWidth / 2, kTolerance);
   const auto date = LineAt(page, kTop + 6.3);
-  EXPECT_TRUE(QRegularExpression(R"(^\d\d\.[^.\s]+\.\d{4} \d\d\D\d\d$)")
-                  .match(QString::fromStdString(Joined(date)))
-                  .hasMatch())
-      << Joined(date);
+  EXPECT_TRUE(IsTimeSince(Joined(date), since, &Formats::DateTimeShown)) << Joined(date);
   ASSERT_FALSE(date.empty());
   EXPECT_NEAR((date.front().xMin + date.back().xMax) / 2, kLeft + kWidth / 2, kTolerance);
 
