@@ -186,7 +186,10 @@ QWidget* TPlanDebitare::PanouRezultat() {
   FoaiaNr->setMinimumWidth(160);
   BtnInapoi->setAccessibleName("Foaia dinainte");
   BtnInainte->setAccessibleName("Foaia urmatoare");
-  for (QPushButton* b : {BtnInapoi, BtnInainte}) b->setAutoDefault(false);
+  for (QPushButton* b : {BtnInapoi, BtnInainte}) {
+    b->setAutoDefault(false);
+    b->setFixedWidth(48);
+  }
   rand->addStretch();
   rand->addWidget(BtnInapoi);
   rand->addWidget(FoaiaNr);
@@ -223,11 +226,13 @@ void TPlanDebitare::ArataPlan() {
 
 void TPlanDebitare::Incarca() {
   calcul_->Asteapta();
+  // The plans point into the groups' lines and the picture into the plans.
+  Desen->Goleste();
+  planuri_.clear();
   aleasa_ = -1;
   grupe_ = CitesteGrupele();
   foi_.clear();
   for (const GrupaPlan& g : grupe_) foi_.push_back(CitesteFoaia(g.codmag));
-  planuri_.clear();
   erori_.assign(grupe_.size(), QString());
   const TextePlan t = CitesteTextePlan();
   Margine->setText(t.margine);

@@ -72,6 +72,15 @@ class PlanWindow : public OrdersTest {
     Seed(GlassShop());
   }
 
+  // The Data folder seeded anew with `shop`, under fresh windows.
+  void Reseed(const Shop& shop) {
+    TearDown();
+    lumi::DefaultSession().ReleaseTables();
+    QDir(CaleData).removeRecursively();
+    OrdersTest::SetUp();
+    Seed(shop);
+  }
+
   // A window of its own, shown as ArataPlan shows it but not modally, so the
   // test can drive it.
   std::unique_ptr<TPlanDebitare> Open() {
@@ -205,11 +214,7 @@ TEST_F(PlanWindow, BadLinesRefusedByOrderAndLine) {
     SCOPED_TRACE(c.what);
     Shop shop = GlassShop();
     shop.lines.push_back(c.line);
-    TearDown();
-    lumi::DefaultSession().ReleaseTables();
-    QDir(CaleData).removeRecursively();
-    OrdersTest::SetUp();
-    Seed(shop);
+    Reseed(shop);
     auto w = Open();
     w->Grupele->setCurrentCell(1, 0);
     w->Rotire->setChecked(c.rotire);
@@ -273,11 +278,7 @@ TEST_F(PlanWindow, StopsOnRequestAndWhenClosed) {
   for (int i = 0; i < 60; ++i)
     shop.lines.push_back({.order = 20, .cod = 400 + i, .item = 1, .denumire = "GEAM 4MM", .um = "MP", .cant = 1,
                           .lung = 0.3 + 0.013 * i, .lat = 0.2 + 0.017 * (i % 23), .buc = 1 + i % 3});
-  TearDown();
-  lumi::DefaultSession().ReleaseTables();
-  QDir(CaleData).removeRecursively();
-  OrdersTest::SetUp();
-  Seed(shop);
+  Reseed(shop);
 
   auto w = Open();
   Set(w->Timp, "60");
@@ -289,6 +290,7 @@ TEST_F(PlanWindow, StopsOnRequestAndWhenClosed) {
   EXPECT_GT(w->Progres->value(), 0);
   EXPECT_TRUE(w->Progres->format().startsWith("Produsul 1 din 2 (GEAM 4MM): 0.")) << w->Progres->format().toStdString();
   EXPECT_TRUE(w->Progres->format().contains("cel mai bun plan: ")) << w->Progres->format().toStdString();
+  if (!gallery::Folder().isEmpty()) gallery::Shot("plan_debitare_calcul");
   QElapsedTimer t;
   t.start();
   drive::clickOn(w.get(), "BtnOprire");
