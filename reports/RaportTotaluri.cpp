@@ -2,6 +2,7 @@
 // opening, and the period's totals with the grids' filters, recounted at
 // every change of period. Amounts are summed in fixed point.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QLabel>
 
@@ -18,10 +19,22 @@ std::string Std(const QString& s) { return s.toStdString(); }
 
 Formats::Amount Suma(const lumi::TField& f) { return Formats::Amount::FromDouble(f.AsFloat()); }
 
-// The statements of a recount are followed by the window messages waiting,
-// so that the screen keeps painting; a date changed meanwhile comes back
-// through the recount guard.
-void LasaFereastraSaPicteze() { QCoreApplication::processEvents(); }
+// A long recount lets the window messages waiting run between its
+// statements, so that the screen keeps painting; a date changed meanwhile
+// comes back through the recount guard. A recount of a few milliseconds does
+// not: painting the grids between its statements would cost more than they do.
+class Picteaza {
+ public:
+  Picteaza() { ceas_.start(); }
+  void DupaInstructiune() {
+    if (ceas_.elapsed() < 50) return;
+    QCoreApplication::processEvents();
+    ceas_.restart();
+  }
+
+ private:
+  QElapsedTimer ceas_;
+};
 
 }  // namespace
 
@@ -77,9 +90,13 @@ void TForm9::Recalculeaza() {
     T3.SetFilter(Std("(DATA>='" + d1 + "') AND (DATA<='" + d2 + "')"));
     T3.SetFiltered(true);
   });
+  Picteaza picteaza;
   pas([&] { TotalIntrari(d1, d2); });
+  picteaza.DupaInstructiune();
   pas([&] { TotalComenzi(d1, d2); });
+  picteaza.DupaInstructiune();
   pas([&] { TotalIncasari(d1, d2); });
+  picteaza.DupaInstructiune();
   pas.Arunca();
 }
 
@@ -101,7 +118,6 @@ void TForm9::TotalIntrari(const QString& d1, const QString& d2) {
   }
   Label7->setText(suma.ToString00());
   Sx.SQL().Clear();
-  LasaFereastraSaPicteze();
 }
 
 void TForm9::TotalComenzi(const QString& d1, const QString& d2) {
@@ -128,7 +144,6 @@ void TForm9::TotalComenzi(const QString& d1, const QString& d2) {
   }
   Label9->setText(suma.ToString00());
   Sx.SQL().Clear();
-  LasaFereastraSaPicteze();
 }
 
 void TForm9::TotalIncasari(const QString& d1, const QString& d2) {
@@ -140,5 +155,4 @@ void TForm9::TotalIncasari(const QString& d1, const QString& d2) {
   Sx.Open();
   Label11->setText(Suma(Sx.FieldByName("TTT")).ToString00());
   Sx.SQL().Clear();
-  LasaFereastraSaPicteze();
 }

@@ -91,15 +91,7 @@ constexpr const char* kAmount = "12.34";
 constexpr const char* kDocument = "CHITANTA BENCH";
 constexpr int kFlippedLines = 3;
 
-struct Action {
-  std::vector<double> ours, lite;
-  size_t heap = 0, lite_bytes = 0;
-  void Note(const Meter& m) { heap = std::max(heap, m.heap()); }
-  void Note(const LiteRun& run) {
-    lite.push_back(run.ms);
-    lite_bytes = std::max(lite_bytes, run.peak);
-  }
-};
+using Action = TimedAction;
 
 struct SizeResult {
   int lines = 0;

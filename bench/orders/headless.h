@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,17 @@ struct LiteRun {
   size_t peak = 0;
 };
 LiteRun TimeSqlite(const std::function<void()>& work);
+
+// One action's rounds on both sides: the times, our heap peak and SQLite's.
+struct TimedAction {
+  std::vector<double> ours, lite;
+  size_t heap = 0, lite_bytes = 0;
+  void Note(const Meter& m) { heap = std::max(heap, m.heap()); }
+  void Note(const LiteRun& run) {
+    lite.push_back(run.ms);
+    lite_bytes = std::max(lite_bytes, run.peak);
+  }
+};
 
 // Runs `act` inside the modal loop of `dialog` once it is the active modal
 // window. Armed before the call that opens the dialog (exec() blocks). When

@@ -61,15 +61,7 @@ const QDate kFrom(2026, 11, 1), kTo(2026, 11, 30), kNewFrom(2026, 10, 1);
 
 std::string Iso(QDate d) { return d.toString("yyyy-MM-dd").toStdString(); }
 
-struct Action {
-  std::vector<double> ours, lite;
-  size_t heap = 0, lite_bytes = 0;
-  void Note(const Meter& m) { heap = std::max(heap, m.heap()); }
-  void Note(const LiteRun& run) {
-    lite.push_back(run.ms);
-    lite_bytes = std::max(lite_bytes, run.peak);
-  }
-};
+using Action = TimedAction;
 
 struct SizeResult {
   int lines = 0;
