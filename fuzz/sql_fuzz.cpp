@@ -64,6 +64,16 @@ bool Allowed(const std::string& text) {
   }
 }
 
+// Opens `select` over the tables, applies `filter` and reads every row it lets through.
+void ReadFiltered(const std::string& select, const std::string& filter) {
+  lumi::TQuery q(&FuzzSession());
+  q.SQL().Add(select);
+  q.Open();
+  q.SetFilter(filter);
+  q.SetFiltered(true);
+  for (q.First(); !q.Eof(); q.Next()) q.FieldByName("S").AsString();
+}
+
 // Mode 4: a term repeated up to 131 070 times, joined by one operator, in a
 // select list, a WHERE, a record filter or nested in calls: chains far past
 // the parser's bound on the height of an expression, and just within it.
@@ -91,15 +101,7 @@ void Chain(const std::string& text) {
     chain = term;
     for (size_t i = 0; i < count; ++i) chain += op + term;
   }
-  if (place == 2) {
-    lumi::TQuery q(&FuzzSession());
-    q.SQL().Add("SELECT * FROM \"T.dbf\"");
-    q.Open();
-    q.SetFilter(chain);
-    q.SetFiltered(true);
-    for (q.First(); !q.Eof(); q.Next()) q.FieldByName("S").AsString();
-    return;
-  }
+  if (place == 2) return ReadFiltered("SELECT * FROM \"T.dbf\"", chain);
   const std::string sql = place == 1 ? "SELECT * FROM \"T.dbf\" WHERE " + chain
                                      : "SELECT " + chain + " AS X FROM \"T.dbf\"";
   if (!Allowed(sql)) return;
@@ -131,15 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lumi::sql::ExecuteText(s, "ROLLBACK");
         break;
       }
-      case 3: {
-        lumi::TQuery q(&FuzzSession());
-        q.SQL().Add("SELECT * FROM \"T.dbf\" ORDER BY S, K");
-        q.Open();
-        q.SetFilter(text);
-        q.SetFiltered(true);
-        for (q.First(); !q.Eof(); q.Next()) q.FieldByName("S").AsString();
+      case 3:
+        ReadFiltered("SELECT * FROM \"T.dbf\" ORDER BY S, K", text);
         break;
-      }
       case 4:
         Chain(text);
         break;

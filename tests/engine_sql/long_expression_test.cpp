@@ -3,14 +3,13 @@
 // chain, which the later steps walk recursively, so the tree's height is
 // bounded where it is built.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/error.h"
 #include "engine/query.h"
 #include "engine/sql/executor.h"
+#include "tests/engine_dbf/test_dir.h"
 
 namespace lumi {
 namespace {
@@ -18,18 +17,10 @@ namespace {
 class LongExpressions : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = (std::filesystem::temp_directory_path() /
-               ("lumi_long_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                  .string();
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    session_.SetBaseFolder(folder_);
+    session_.SetBaseFolder(dir_.path());
     sql::ExecuteText(session_, "CREATE TABLE \"Magazie.dbf\" (CODMAG DECIMAL(6,0), DENUMIRE CHAR(20))");
     sql::ExecuteText(session_, "INSERT INTO \"Magazie.dbf\" VALUES (1, \"A\"), (2, \"B\")");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // `first` followed by `count` times `link`.
   static std::string Chain(const std::string& first, const std::string& link, int count) {
     std::string s = first;
@@ -45,8 +36,8 @@ class LongExpressions : public ::testing::Test {
     return s;
   }
 
+  dbf::testing::TestDir dir_;
   Session session_;
-  std::string folder_;
 };
 
 TEST_F(LongExpressions, ChainsPastTheBoundAreRefusedWithAClearError) {

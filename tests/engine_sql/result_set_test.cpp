@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "engine/query.h"
 #include "engine/sql/big_allocator.h"
 #include "engine/sql/executor.h"
+#include "tests/engine_dbf/test_dir.h"
 
 namespace lumi::sql {
 namespace {
@@ -56,12 +54,9 @@ TEST(ResultSet, ALargeResultReadsBackExactlyAndGivesItsBuffersBack) {
 // Character fields are blank-padded on disk and read without the padding;
 // memo text has no padding, so every byte of it, blanks included, is the text.
 TEST(ResultSet, MemoTextReadsBackByteForByte) {
-  const std::string folder =
-      (std::filesystem::temp_directory_path() / ("lumi_memo_" + std::to_string(getpid()))).string();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  dbf::testing::TestDir dir;
   Session session;
-  session.SetBaseFolder(folder);
+  session.SetBaseFolder(dir.path());
   ExecuteText(session, "CREATE TABLE \"Note.dbf\" (K DECIMAL(3,0), T CHAR(10), M BLOB(1,1))");
   const std::string memos[] = {"memo with trailing  ", "  both sides  ", "line \nnext \n", "   ",
                                "none"};
@@ -80,7 +75,6 @@ TEST(ResultSet, MemoTextReadsBackByteForByte) {
     EXPECT_EQ(q.FieldByName("T").AsString(), "ab");
     EXPECT_EQ(q.FieldByName("M").AsString(), memos[k]);
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
