@@ -264,36 +264,16 @@ void TForm9::ConstruiesteRaportul() {
   for (lumi::TQuery* q : {&T1, &T2, &T3, &T4}) Form1()->QueryRst(*q);
   PasiSeparati pas;
   pas([&] {
-    CreazaTemp1();
-    T1.SQL().Add("SELECT FURNIZOR, DATAIN, SUM(VALOARE) AS TOTAL");
-    T1.SQL().Add(Std("FROM \"" + CaleT1 + "\""));
-    T1.SQL().Add("GROUP BY DATAIN, FURNIZOR");
-    T1.SQL().Add("ORDER BY DATAIN, FURNIZOR");
-    DeschideGrila(T1);
+    Construieste(1, {"SELECT FURNIZOR, DATAIN, SUM(VALOARE) AS TOTAL", "FROM \"" + CaleT1 + "\"",
+                     "GROUP BY DATAIN, FURNIZOR", "ORDER BY DATAIN, FURNIZOR"});
   });
   Contor()->ContorPos(20);
-  pas([&] {
-    CreazaTemp2();
-    T2.SQL().Add("SELECT *");
-    T2.SQL().Add(Std("FROM \"" + CaleT2 + "\""));
-    T2.SQL().Add("ORDER BY DATA, NUME");
-    DeschideGrila(T2);
-  });
+  pas([&] { Construieste(2, {"SELECT *", "FROM \"" + CaleT2 + "\"", "ORDER BY DATA, NUME"}); });
   Contor()->ContorPos(40);
-  pas([&] {
-    CreazaTemp3();
-    T3.SQL().Add("SELECT *");
-    T3.SQL().Add(Std("FROM \"" + CaleT3 + "\""));
-    T3.SQL().Add("ORDER BY DATA, NUME");
-    DeschideGrila(T3);
-  });
+  pas([&] { Construieste(3, {"SELECT *", "FROM \"" + CaleT3 + "\"", "ORDER BY DATA, NUME"}); });
   Contor()->ContorPos(60);
   pas([&] {
-    CreazaTemp4();
-    T4.SQL().Add("SELECT *");
-    T4.SQL().Add(Std("FROM \"" + CaleT4 + "\""));
-    T4.SQL().Add("ORDER BY DATA, TERMEN, NUME");
-    DeschideGrila(T4);
+    Construieste(4, {"SELECT *", "FROM \"" + CaleT4 + "\"", "ORDER BY DATA, TERMEN, NUME"});
   });
   Contor()->ContorPos(80);
   pas([&] { TotalFix(); });
@@ -301,6 +281,17 @@ void TForm9::ConstruiesteRaportul() {
   pas([&] { Data1Change(); });
   Contor()->ContorPos(100);
   pas.Arunca();
+}
+
+void TForm9::Construieste(int n, const QStringList& select) {
+  const std::pair<void (TForm9::*)(), lumi::TQuery*> tabele[] = {{&TForm9::CreazaTemp1, &T1},
+                                                                 {&TForm9::CreazaTemp2, &T2},
+                                                                 {&TForm9::CreazaTemp3, &T3},
+                                                                 {&TForm9::CreazaTemp4, &T4}};
+  const auto& [creaza, grila] = tabele[n - 1];
+  (this->*creaza)();
+  for (const QString& linie : select) grila->SQL().Add(Std(linie));
+  DeschideGrila(*grila);
 }
 
 void TForm9::DeschideGrila(lumi::TQuery& q) {

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include "engine/query.h"
 
@@ -95,7 +96,10 @@ class TForm9 : public QDialog {
  private:
   void BuildLayout();
   QWidget* BuildPanel();
+  void CreazaTemp(const QString& cale, const char* coloane, const QStringList& insert);
   void ConstruiesteRaportul();
+  // Makes scratch table n (1 to 4) and opens its grid on `select`.
+  void Construieste(int n, const QStringList& select);
   void DeschideGrila(lumi::TQuery& q);
   void Ordoneaza(lumi::TQuery& q, int linieOrdine, const char* cheie, const QString& field);
   // One recount of the period: the filters and the three groups of totals.

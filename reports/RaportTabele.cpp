@@ -46,62 +46,48 @@ bool TForm9::StergeTempX() {
   return true;
 }
 
+// The table made with its column list, then filled by the insert whose
+// lines follow its first ("INSERT INTO" the table).
+void TForm9::CreazaTemp(const QString& cale, const char* coloane, const QStringList& insert) {
+  Form1()->QueryRst(Sx);
+  Sx.SQL().Add(Std("CREATE TABLE \"" + cale + "\""));
+  Sx.SQL().Add(coloane);
+  Sx.ExecSQL();
+  Form1()->QueryRst(Sx);
+  Sx.SQL().Add(Std("INSERT INTO \"" + cale + "\""));
+  for (const QString& linie : insert) Sx.SQL().Add(Std(linie));
+  Sx.ExecSQL();
+}
+
 void TForm9::CreazaTemp1() {
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("CREATE TABLE \"" + CaleT1 + "\""));
-  Sx.SQL().Add("(FURNIZOR CHAR(40), DATAIN DATE, TIP DECIMAL(2,0), VALOARE DECIMAL(14,2) )");
-  Sx.ExecSQL();
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("INSERT INTO \"" + CaleT1 + "\""));
-  Sx.SQL().Add("SELECT FURNIZOR,DATAIN,TIP, SUM(CANTIN*PRET)");
-  Sx.SQL().Add(Std("FROM \"" + CaleData + "\\Magazie.dbf\""));
-  Sx.SQL().Add("WHERE TIP<2");
-  Sx.SQL().Add("GROUP BY TIP,DATAIN,FURNIZOR");
-  Sx.ExecSQL();
+  CreazaTemp(CaleT1, "(FURNIZOR CHAR(40), DATAIN DATE, TIP DECIMAL(2,0), VALOARE DECIMAL(14,2) )",
+             {"SELECT FURNIZOR,DATAIN,TIP, SUM(CANTIN*PRET)",
+              "FROM \"" + CaleData + "\\Magazie.dbf\"", "WHERE TIP<2",
+              "GROUP BY TIP,DATAIN,FURNIZOR"});
 }
 
 void TForm9::CreazaTemp2() {
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("CREATE TABLE \"" + CaleT2 + "\""));
-  Sx.SQL().Add(
-      "(NUME CHAR(40), DATA DATE, TERMEN DATE, CODCAP DECIMAL(10,0), COST DECIMAL(14,2), "
-      "REST DECIMAL(14,2), PREDAT CHAR(2) )");
-  Sx.ExecSQL();
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("INSERT INTO \"" + CaleT2 + "\""));
-  Sx.SQL().Add("SELECT NUME,DATA,TERMEN,CODCAP,COST,REST,PREDAT");
-  Sx.SQL().Add(Std("FROM \"" + CaleData + "\\CapCom.dbf\" C,"));
-  Sx.SQL().Add(Std("\"" + CaleData + "\\Clienti.dbf\" L"));
-  Sx.SQL().Add("WHERE C.CODCLI=L.CODCLI");
-  Sx.ExecSQL();
+  CreazaTemp(CaleT2,
+             "(NUME CHAR(40), DATA DATE, TERMEN DATE, CODCAP DECIMAL(10,0), COST DECIMAL(14,2), "
+             "REST DECIMAL(14,2), PREDAT CHAR(2) )",
+             {"SELECT NUME,DATA,TERMEN,CODCAP,COST,REST,PREDAT",
+              "FROM \"" + CaleData + "\\CapCom.dbf\" C,",
+              "\"" + CaleData + "\\Clienti.dbf\" L", "WHERE C.CODCLI=L.CODCLI"});
 }
 
 void TForm9::CreazaTemp3() {
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("CREATE TABLE \"" + CaleT3 + "\""));
-  Sx.SQL().Add("(CODCAP DECIMAL(10,0),NUME CHAR(40), DATA DATE, SUMA DECIMAL(14,2),DOCJUS CHAR(40) )");
-  Sx.ExecSQL();
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("INSERT INTO \"" + CaleT3 + "\""));
-  Sx.SQL().Add("SELECT CODCAP,NUME, DATA, SUMA, DOCJUS");
-  Sx.SQL().Add(Std("FROM \"" + CaleData + "\\Plati.dbf\" P,"));
-  Sx.SQL().Add(Std("\"" + CaleData + "\\Clienti.dbf\" L"));
-  Sx.SQL().Add("WHERE P.CODCLI=L.CODCLI");
-  Sx.ExecSQL();
+  CreazaTemp(CaleT3,
+             "(CODCAP DECIMAL(10,0),NUME CHAR(40), DATA DATE, SUMA DECIMAL(14,2),DOCJUS CHAR(40) )",
+             {"SELECT CODCAP,NUME, DATA, SUMA, DOCJUS", "FROM \"" + CaleData + "\\Plati.dbf\" P,",
+              "\"" + CaleData + "\\Clienti.dbf\" L", "WHERE P.CODCLI=L.CODCLI"});
 }
 
 void TForm9::CreazaTemp4() {
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("CREATE TABLE \"" + CaleT4 + "\""));
-  Sx.SQL().Add(
-      "(CODCAP DECIMAL(10,0),NUME CHAR(40), DATA DATE, TERMEN DATE, COST DECIMAL(14,2), "
-      "REST DECIMAL(14,2))");
-  Sx.ExecSQL();
-  Form1()->QueryRst(Sx);
-  Sx.SQL().Add(Std("INSERT INTO \"" + CaleT4 + "\""));
-  Sx.SQL().Add("SELECT CODCAP,NUME, DATA, TERMEN, COST, REST");
-  Sx.SQL().Add(Std("FROM \"" + CaleData + "\\CAPCOM.dbf\" C,"));
-  Sx.SQL().Add(Std("\"" + CaleData + "\\Clienti.dbf\" L"));
-  Sx.SQL().Add("WHERE (C.CODCLI=L.CODCLI) AND (C.PREDAT<>\"DA\")");
-  Sx.ExecSQL();
+  CreazaTemp(CaleT4,
+             "(CODCAP DECIMAL(10,0),NUME CHAR(40), DATA DATE, TERMEN DATE, COST DECIMAL(14,2), "
+             "REST DECIMAL(14,2))",
+             {"SELECT CODCAP,NUME, DATA, TERMEN, COST, REST",
+              "FROM \"" + CaleData + "\\CAPCOM.dbf\" C,",
+              "\"" + CaleData + "\\Clienti.dbf\" L",
+              "WHERE (C.CODCLI=L.CODCLI) AND (C.PREDAT<>\"DA\")"});
 }
