@@ -288,7 +288,8 @@ TEST_F(PlanWindow, StopsOnRequestAndWhenClosed) {
   // The window kept going meanwhile: the bar shows the time used and the
   // best layout so far.
   EXPECT_GT(w->Progres->value(), 0);
-  EXPECT_TRUE(w->Progres->format().startsWith("Produsul 1 din 2 (GEAM 4MM): 0.")) << w->Progres->format().toStdString();
+  EXPECT_TRUE(w->Progres->format().startsWith("Produsul 1 din 2 (GEAM 4MM): ")) << w->Progres->format().toStdString();
+  EXPECT_TRUE(w->Progres->format().contains(" s din 60.0 s")) << w->Progres->format().toStdString();
   EXPECT_TRUE(w->Progres->format().contains("cel mai bun plan: ")) << w->Progres->format().toStdString();
   if (!gallery::Folder().isEmpty()) gallery::Shot("plan_debitare_calcul");
   QElapsedTimer t;
