@@ -10,6 +10,8 @@
 namespace lumi::cutting {
 namespace {
 
+constexpr double kLargest = 100000000;  // 100 km, in mm
+
 struct CsvFile {
   std::string name;
   std::vector<std::string> header;
@@ -57,9 +59,9 @@ std::string Place(const CsvFile& file, size_t row) {
 }
 
 // The value of a column; whole numbers may be written with ".0", as the
-// defects file does. Anything else is refused with its place.
-long long Number(const CsvFile& file, size_t row, size_t column, bool allowEmpty = false,
-                 long long emptyValue = -1) {
+// defects file does. Anything else, or a number too large for any sheet
+// (whose sums could no longer be computed), is refused with its place.
+int Number(const CsvFile& file, size_t row, size_t column, bool allowEmpty = false, int emptyValue = -1) {
   const auto& fields = file.rows[row];
   const std::string text = column < fields.size() ? fields[column] : std::string();
   if (text.empty()) {
@@ -73,11 +75,12 @@ long long Number(const CsvFile& file, size_t row, size_t column, bool allowEmpty
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != text.size() || !std::isfinite(value) || value != std::floor(value) ||
-      std::fabs(value) > 1e12)
+  if (used != text.size() || !std::isfinite(value) || value != std::floor(value))
     throw CuttingError(Place(file, row) + ": " + file.header[column] + " is not a whole number: \"" +
                        text + "\"");
-  return static_cast<long long>(value);
+  if (std::fabs(value) > kLargest)
+    throw CuttingError(Place(file, row) + ": " + file.header[column] + " is out of range: " + text);
+  return static_cast<int>(value);
 }
 
 size_t Column(const CsvFile& file, const std::string& title) {
@@ -90,11 +93,11 @@ size_t Column(const CsvFile& file, const std::string& title) {
 }
 
 int Positive(const CsvFile& file, size_t row, size_t column) {
-  const long long v = Number(file, row, column);
+  const int v = Number(file, row, column);
   if (v <= 0 || v > 1000000)
     throw CuttingError(Place(file, row) + ": " + file.header[column] + " must be a positive size, not " +
                        std::to_string(v));
-  return static_cast<int>(v);
+  return v;
 }
 
 void ReadLimits(const std::string& path, Limits& limits) {
@@ -108,7 +111,7 @@ void ReadLimits(const std::string& path, Limits& limits) {
   for (size_t r = 0; r < file.rows.size(); ++r) {
     const auto it = fields.find(file.rows[r].empty() ? "" : file.rows[r][name]);
     if (it == fields.end()) continue;
-    const long long v = Number(file, r, value);
+    const int v = Number(file, r, value);
     if (v < 0 || v > 1000000) throw CuttingError(Place(file, r) + ": " + it->first + " out of range");
     *it->second = static_cast<int>(v);
   }
@@ -129,16 +132,16 @@ Problem ReadInstance(const std::string& prefix) {
   problem.items.resize(batch.rows.size());
   std::vector<bool> seen(batch.rows.size(), false);
   for (size_t r = 0; r < batch.rows.size(); ++r) {
-    const long long id = Number(batch, r, cId);
-    if (id < 0 || id >= static_cast<long long>(batch.rows.size()) || seen[id])
+    const int id = Number(batch, r, cId);
+    if (id < 0 || id >= static_cast<int>(batch.rows.size()) || seen[id])
       throw CuttingError(Place(batch, r) + ": ITEM_ID must number the items 0, 1, 2, ... once each");
     seen[id] = true;
     Item& item = problem.items[id];
     item.id = static_cast<int>(id);
     item.width = Positive(batch, r, cLength);
     item.height = Positive(batch, r, cWidth);
-    item.stack = static_cast<int>(Number(batch, r, cStack));
-    item.sequence = static_cast<int>(Number(batch, r, cSequence));
+    item.stack = Number(batch, r, cStack);
+    item.sequence = Number(batch, r, cSequence);
   }
 
   const std::string defectsPath = prefix + "_defects.csv";
@@ -148,11 +151,11 @@ Problem ReadInstance(const std::string& prefix) {
                  cY = Column(defects, "Y"), cW = Column(defects, "WIDTH"), cH = Column(defects, "HEIGHT");
     for (size_t r = 0; r < defects.rows.size(); ++r) {
       Defect d;
-      d.sheet = static_cast<int>(Number(defects, r, cPlate));
-      d.x = static_cast<int>(Number(defects, r, cX));
-      d.y = static_cast<int>(Number(defects, r, cY));
-      d.width = static_cast<int>(Number(defects, r, cW));
-      d.height = static_cast<int>(Number(defects, r, cH));
+      d.sheet = Number(defects, r, cPlate);
+      d.x = Number(defects, r, cX);
+      d.y = Number(defects, r, cY);
+      d.width = Number(defects, r, cW);
+      d.height = Number(defects, r, cH);
       problem.defects.push_back(d);
     }
   }
@@ -168,15 +171,15 @@ Layout ParseLayout(std::istream& in, const std::string& name) {
   Layout layout;
   for (size_t r = 0; r < file.rows.size(); ++r) {
     Node n;
-    n.sheet = static_cast<int>(Number(file, r, cPlate));
-    n.id = static_cast<int>(Number(file, r, cNode));
-    n.x = static_cast<int>(Number(file, r, cX));
-    n.y = static_cast<int>(Number(file, r, cY));
-    n.width = static_cast<int>(Number(file, r, cW));
-    n.height = static_cast<int>(Number(file, r, cH));
-    n.type = static_cast<int>(Number(file, r, cType));
-    n.cut = static_cast<int>(Number(file, r, cCut));
-    n.parent = static_cast<int>(Number(file, r, cParent, true, -1));
+    n.sheet = Number(file, r, cPlate);
+    n.id = Number(file, r, cNode);
+    n.x = Number(file, r, cX);
+    n.y = Number(file, r, cY);
+    n.width = Number(file, r, cW);
+    n.height = Number(file, r, cH);
+    n.type = Number(file, r, cType);
+    n.cut = Number(file, r, cCut);
+    n.parent = Number(file, r, cParent, true, -1);
     layout.nodes.push_back(n);
   }
   return layout;

@@ -32,6 +32,8 @@ struct ItemSearch::Geometry {
     int closedMax = -1;        // widest of the strip's closed rows, -1 when none
     int sliceW = 0, sliceH = 0;
     bool stackable = false;    // the last slice holds one item at its bottom, room above
+    int rowGap = 0;            // least room above an item in the open row
+    bool rowLocked = false;    // the open row holds an item at a slice's top, or two items in a slice
     std::int64_t placed = 0;
 };
 
@@ -61,7 +63,7 @@ ItemSearch::ItemSearch(const Problem& problem, std::vector<std::vector<int>> sta
     for (size_t k = 0; k <= stacks_[s].size(); ++k) keys_.back().push_back(random());
   }
   for (const Defect& d : problem.defects) {
-    if (d.sheet < 0) continue;
+    if (d.sheet < 0 || d.sheet >= problem.limits.maxSheets) continue;  // on no sheet the layout may use
     if (static_cast<size_t>(d.sheet) >= defects_.size()) defects_.resize(d.sheet + 1);
     Defect u = d;
     u.x -= problem.limits.trim;
@@ -147,14 +149,26 @@ bool ItemSearch::Insert(const State& s, int item, bool turned, int mode, Candida
       if (!g.stackable || w != g.sliceW || h != g.h2 - g.sliceH) return false;
       if (!Clear(g.sheet, g.rowEnd - g.sliceW, g.y2 + g.sliceH, w, h)) return false;
       g.stackable = false;
+      g.rowLocked = true;
       break;
     }
     case kSlice: {
-      if (g.h2 == 0 || h > g.h2 || (h != g.h2 && g.h2 - h < mw)) return false;
+      if (g.h2 == 0) return false;
+      if (h > g.h2) {
+        // A taller item raises the open row, where every item already in it
+        // keeps room enough above it, and none has to move.
+        const int raise = h - g.h2;
+        if (g.rowLocked || g.rowGap + raise < mw || g.y2 + h > H_ || !topFits(g.y2, h)) return false;
+        g.rowGap += raise;
+        g.h2 = h;
+      }
+      if (h != g.h2 && g.h2 - h < mw) return false;
       if (!PlaceFirst(g.sheet, g.rowEnd, g.y2, w, h, g.h2, r.skip, r.top)) return false;
       const int end = g.rowEnd + r.skip + w - g.x1;
       if (!widen(end)) return false;
       g.rowEnd = g.x1 + end;
+      g.rowGap = std::min(g.rowGap, g.h2 - h);
+      g.rowLocked = g.rowLocked || r.top;
       break;
     }
     case kRow: {
@@ -166,7 +180,8 @@ bool ItemSearch::Insert(const State& s, int item, bool turned, int mode, Candida
       if (!PlaceFirst(g.sheet, g.x1, y, w, h, height, r.skip, r.top)) return false;
       if (!widen(r.skip + w)) return false;
       g.rowEnd = g.x1 + r.skip + w;
-      r.rowHeight = height;
+      g.rowGap = height - h;
+      g.rowLocked = r.top;
       break;
     }
     case kStrip:
@@ -183,7 +198,8 @@ bool ItemSearch::Insert(const State& s, int item, bool turned, int mode, Candida
       if (!PlaceFirst(g.sheet, g.x1, 0, w, h, height, r.skip, r.top)) return false;
       if (!widen(r.skip + w)) return false;
       g.rowEnd = g.x1 + r.skip + w;
-      r.rowHeight = height;
+      g.rowGap = height - h;
+      g.rowLocked = r.top;
       break;
     }
   }
@@ -195,6 +211,7 @@ bool ItemSearch::Insert(const State& s, int item, bool turned, int mode, Candida
   g.placed += static_cast<std::int64_t>(w) * h;
   r.sheet = g.sheet;
   r.x1 = g.x1;
+  r.rowHeight = g.h2;
   r.stripWidth = g.w1;
   c.g = g;
   const double passed = (static_cast<double>(g.sheet) * W_ + g.x1) * H_ + static_cast<double>(g.w1) * g.y2 +
@@ -235,7 +252,8 @@ std::uint64_t ItemSearch::Key(const Geometry& g, std::uint64_t nextKey) {
   std::uint64_t key = nextKey;
   for (std::int64_t v : {std::int64_t{g.sheet}, std::int64_t{g.x1}, std::int64_t{g.w1}, std::int64_t{g.y2},
                          std::int64_t{g.h2}, std::int64_t{g.rowEnd}, std::int64_t{g.closedMax},
-                         std::int64_t{g.sliceW}, std::int64_t{g.sliceH}, std::int64_t{g.stackable}, g.placed})
+                         std::int64_t{g.sliceW}, std::int64_t{g.sliceH}, std::int64_t{g.stackable},
+                         std::int64_t{g.rowGap}, std::int64_t{g.rowLocked}, g.placed})
     key = (key ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
   return key;
 }
@@ -325,6 +343,7 @@ std::vector<Strip> ItemSearch::Rebuild(const State& s) const {
       slices.push_back(slice);
     }
     strip.width = r->stripWidth;
+    strip.rows.back().height = r->rowHeight;  // a taller item may have raised the row
     strip.itemArea += static_cast<std::int64_t>(r->w) * r->h;
   }
   for (Strip& strip : strips) strip.width = EffectiveWidth(strip.width);

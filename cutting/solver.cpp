@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 // (a record of about 100 bytes per item placed, were no two layouts to share
 // their beginnings; in practice they share nearly all of them).
 constexpr std::int64_t kBeamBudget = 4000000;
+// The widest beam at all: wider ones gain little, and letting go of them at
+// the time limit would take a noticeable part of a second.
+constexpr std::int64_t kWidest = 32768;
 
 std::string ItemName(const Item& item) {
   return "item " + std::to_string(item.id) + " (" + std::to_string(item.width) + " x " +
@@ -108,7 +111,7 @@ class Search {
           add(std::move(lined), lines == kLines[0] ? drawn : 0.5);
       add(stacks, 1.0);
     }
-    const std::int64_t cap = std::max<std::int64_t>(1, kBeamBudget / static_cast<std::int64_t>(problem_.items.size()));
+    const std::int64_t cap = std::clamp<std::int64_t>(kBeamBudget / static_cast<std::int64_t>(problem_.items.size()), 1, kWidest);
     std::vector<bool> done(searches.size(), false);
     bool exhausted = true;
     for (std::int64_t width = 1;; width = std::min(width * 2, cap)) {

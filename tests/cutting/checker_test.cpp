@@ -196,6 +196,7 @@ TEST(ChallengeFiles, BadInputNamesTheFileAndLine) {
       {"ITEM_ID;LENGTH_ITEM;WIDTH_ITEM;STACK;SEQUENCE\n0;100;200;0;1\n0;100;200;0;2\n", "line 3: ITEM_ID must number"},
       {"ITEM_ID;LENGTH_ITEM;WIDTH_ITEM;STACK;SEQUENCE\n0;0;200;0;1\n", "line 2: LENGTH_ITEM must be a positive size"},
       {"ITEM_ID;LENGTH_ITEM;STACK;SEQUENCE\n0;100;0;1\n", "no column WIDTH_ITEM"},
+      {"ITEM_ID;LENGTH_ITEM;WIDTH_ITEM;STACK;SEQUENCE\n0;100;200;0;3e9\n", "line 2: SEQUENCE is out of range"},
       {"", "the file is empty"},
   };
   for (const Case& c : cases) {
