@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/dbf/ascii_case.h"
 #include "engine/dbf/journal_hooks.h"
 #include "engine/env/env.h"
 #include "engine/error.h"
@@ -21,10 +22,18 @@ std::unordered_map<std::string, std::weak_ptr<DataFile>>& Registry() {
   return files;
 }
 
-std::string RegistryKey(const std::string& path) {
+// `path` made absolute, without "." and "..".
+std::string NormalPath(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::absolute(path, ec).lexically_normal();
   return ec ? path : p.string();
+}
+
+// What a file is known by in this process: where names are case-blind,
+// DATA\MAGAZIE.DBF is the file Data\Magazie.dbf is.
+std::string RegistryKey(const std::string& path) {
+  std::string key = NormalPath(path);
+  return env::Current().CaseBlindNames() ? LowerAscii(key) : key;
 }
 
 }  // namespace
@@ -39,19 +48,23 @@ void ThrowFileError(const std::string& path, const std::string& what) {
 void DataFile::ReloadFolder(const std::string& folder) {
   std::string norm = NormalFolder(folder);
   for (auto& [key, weak] : Registry()) {
-    if (auto f = weak.lock(); f && f->folder_ == norm) f->Reload();
+    if (auto f = weak.lock(); f && RegistryKey(f->folder_) == RegistryKey(norm)) f->Reload();
   }
 }
 
 std::string DataFile::NormalFolder(const std::string& folder) {
-  std::string s = RegistryKey(folder);
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  std::string s = NormalPath(folder);
+  auto separator = [](char c) {
+    return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator);
+  };
+  // "C:\" keeps its separator: "C:" alone is the drive's current folder.
+  while (s.size() > 1 && separator(s.back()) && !(s.size() == 3 && s[1] == ':')) s.pop_back();
   return s;
 }
 
 DataFile::DataFile(std::string path, bool exists, bool read_only)
     : path_(std::move(path)), exists_(exists), read_only_(read_only) {
-  std::filesystem::path p(RegistryKey(path_));
+  std::filesystem::path p(NormalPath(path_));
   folder_ = p.parent_path().string();
   name_ = p.filename().string();
 }

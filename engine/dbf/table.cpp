@@ -29,7 +29,8 @@ std::unordered_map<std::string, std::weak_ptr<TableState>>& OpenTables() {
 std::string TableKey(const std::string& path) {
   std::error_code ec;
   auto p = std::filesystem::absolute(path, ec).lexically_normal();
-  return ec ? path : p.string();
+  std::string key = ec ? path : p.string();
+  return env::Current().CaseBlindNames() ? LowerAscii(key) : key;
 }
 
 // Error texts from the codecs name the file; this adds the record.

@@ -79,6 +79,9 @@ class Env {
   virtual bool SyncFolder(const std::string& folder) = 0;
   // The names in `folder` (without "." and "..").
   virtual bool ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
+  // True where the file system takes a name in any case for the same name
+  // (Windows): paths that differ only in the case of letters are one file.
+  virtual bool CaseBlindNames() { return false; }
   // A number that tells this process from the others running now.
   virtual uint64_t ProcessId() = 0;
   // `when` as the calendar of the local time zone.

@@ -267,6 +267,8 @@ class WindowsEnv final : public Env {
     return true;
   }
 
+  bool CaseBlindNames() override { return true; }
+
   uint64_t ProcessId() override { return GetCurrentProcessId(); }
 
   std::tm LocalTime(std::time_t when) override {

@@ -16,16 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace lumi::testing {
 
 namespace fs = std::filesystem;
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "lumi-admin-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  TempFolder() : path_(MakeTempFolder("lumi-admin-")) {}
   ~TempFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);

@@ -247,6 +247,9 @@ TEST(BackupArchive, NamesThatDifferOnWindowsAreKept) {
 // What goes into an archive is the folders' own regular files: a link could
 // carry any file of the machine away into it.
 TEST(BackupArchive, ListTakesRegularFilesOnlyAndNamesWhatItSkips) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes in folders, and links need a privilege users lack";
+#else
   TempFolder root;
   WriteFile(root / "secret", "outside the program's folders");
   WriteFile(root / "Data" / "Magazie.dbf", "m");
@@ -263,11 +266,15 @@ TEST(BackupArchive, ListTakesRegularFilesOnlyAndNamesWhatItSkips) {
   std::sort(skipped.begin(), skipped.end());
   EXPECT_EQ(skipped, (std::vector<fs::path>{root / "Arhiva" / "tot", root / "Data" / "parole.txt",
                                             root / "Data" / "rupt.dbf", root / "Data" / "teava"}));
+#endif
 }
 
 // Two files one name on Windows (possible on other systems) make an archive
 // that could not be restored: it is refused before anything is written.
 TEST(BackupArchive, FilesOneNameOnWindowsAreNotArchived) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder cannot hold two files whose names differ only in case";
+#endif
   TempFolder root;
   WriteFile(root / "Data" / "Magazie.dbf", "1");
   WriteFile(root / "Data" / "MAGAZIE.dbf", "2");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/dbf/journal.h"
+#include "engine/env/env.h"
 #include "engine/error.h"
 #include "tests/engine_dbf/test_dir.h"
 
@@ -48,9 +49,7 @@ TEST(Table, NewTableHeaderIsDbaseIvAndStaysRightOnEveryChange) {
   EXPECT_EQ(static_cast<unsigned char>(h[10]), 1 + 10 + 40 + 120 + 8 + 8 + 1 + 10);
   EXPECT_EQ(h[32 + 32 * n], 0x0D);
   EXPECT_EQ(h.back(), 0x1A);
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  std::tm tm = env::Default().LocalTime(std::time(nullptr));
   EXPECT_EQ(static_cast<unsigned char>(h[1]), tm.tm_year);  // year - 1900
   EXPECT_EQ(h[2], tm.tm_mon + 1);
 

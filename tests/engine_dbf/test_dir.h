@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,16 +9,14 @@
 #include <string>
 
 #include "engine/dbf/journal_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace lumi::dbf::testing {
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TestDir {
  public:
-  TestDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lumi-dbf-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
+  TestDir() : path_(lumi::testing::MakeTempFolder("lumi-dbf-").string()) {}
   ~TestDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);

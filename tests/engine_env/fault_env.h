@@ -91,6 +91,7 @@ class FaultEnv : public env::Env {
   bool ListFolder(const std::string& folder, std::vector<std::string>* names) override {
     return base_.ListFolder(folder, names);
   }
+  bool CaseBlindNames() override { return base_.CaseBlindNames(); }
   uint64_t ProcessId() override { return base_.ProcessId(); }
   std::tm LocalTime(std::time_t when) override { return base_.LocalTime(when); }
   char* Reserve(size_t bytes, size_t huge_from) override {

@@ -196,8 +196,9 @@ TEST_F(FaultInjection, EachFailingStepLeavesTheTablesAsTheyWereWithAClearMessage
               << what << " (" << faults_.struck() << "): " << message;
           EXPECT_NE(message.find(std::strerror(error)), std::string::npos)
               << what << ": the message does not say why: " << message;
-          EXPECT_NE(message.find(folder.string()), std::string::npos)
-              << what << ": the message does not name the file: " << message;
+          const std::string file = fs::path(faults_.struck()).filename().string();
+          EXPECT_NE(message.find(file), std::string::npos)
+              << what << ": the message does not name " << file << ": " << message;
         }
         // Whatever happened, the folder is usable: opening it finds nothing
         // left to undo, and the change goes through (or already has).
