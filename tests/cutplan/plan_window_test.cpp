@@ -180,6 +180,23 @@ TEST_F(PlanWindow, OpenOrdersGlassInTwoGroupsLaidOutAndNothingWritten) {
   EXPECT_FALSE(again->Rotire->isChecked());
 }
 
+// Settings that cannot be remembered are said to be so, and the plan is made
+// all the same.
+TEST_F(PlanWindow, SettingsThatCannotBeWrittenAreReportedAndThePlanGoesOn) {
+  // A folder where the file should be.
+  ASSERT_TRUE(QFile::remove(CaleData + "/Lumicraft.ini"));
+  ASSERT_TRUE(QDir().mkpath(CaleData + "/Lumicraft.ini"));
+  auto w = Open();
+  Set(w->Timp, "0.1");
+  auto seen = drive::pressInNextModal("OK");
+  drive::clickOn(w.get(), "BtnCalcul");
+  ASSERT_TRUE(seen->seen);
+  EXPECT_TRUE(seen->text.startsWith("Setarile planului nu au putut fi memorate")) << seen->text.toStdString();
+  ASSERT_TRUE(WaitForEnd(*w));
+  ASSERT_EQ(w->Planuri().size(), 2u);
+  for (const PlanGrupa& p : w->Planuri()) ExpectSound(p);
+}
+
 // Lines no layout can hold are refused, all of them, by order and line, in
 // one message, and nothing starts.
 TEST_F(PlanWindow, BadLinesRefusedByOrderAndLine) {
