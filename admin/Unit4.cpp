@@ -77,6 +77,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   Label6->setObjectName("Label6");
   Edit1 = new QLineEdit(kDenumireInitiala, this);
   Edit1->setObjectName("Edit1");
+  Edit1->setAccessibleName("Denumirea societatii");
+  Edit1->setAccessibleDescription(Label6->text());
   Edit4 = new QLineEdit(kFondInitial, this);
   Edit4->setObjectName("Edit4");
   auto* societate = new QFormLayout;

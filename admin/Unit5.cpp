@@ -24,6 +24,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
   Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit1->setEchoMode(QLineEdit::Password);
+  Edit1->setAccessibleName("Parola");  // the question above it changes with each use
   Edit1->setStyleSheet("lineedit-password-character: 42;");
   Edit1->setMinimumWidth(220);
   BitBtn1 = new QPushButton("OK", this);

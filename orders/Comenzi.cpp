@@ -163,15 +163,18 @@ QWidget* TForm7::PanouClienti() {
   QGroupBox* panou = Panou(this, "GroupBox1", "CLIENTI");
   panou->setFixedWidth(280);
   auto* l = new QVBoxLayout(panou);
-  l->addWidget(Eticheta(panou, "Label2", "Cauta Client"));
+  QLabel* cauta = Eticheta(panou, "Label2", "Cauta Client");
+  l->addWidget(cauta);
   Edit1 = new QLineEdit(panou);
   Edit1->setObjectName("Edit1");
+  cauta->setBuddy(Edit1);
   Edit1->setMaxLength(40);
   MakeUpperCase(Edit1);
   l->addWidget(Edit1);
 
   DBGrid1 = new DbGrid(panou);
   DBGrid1->setObjectName("DBGrid1");
+  DBGrid1->setAccessibleName("Clienti");
   DBGrid1->SetColumns({{.field = "NUME", .width = 250}});
   DBGrid1->SetTitlesVisible(false);
   DBGrid1->SetQuery(&CLQ);
@@ -243,6 +246,7 @@ QWidget* TForm7::PanouComenzi() {
 
   DBGrid3 = new DbGrid(panou);
   DBGrid3->setObjectName("DBGrid3");
+  DBGrid3->setAccessibleName("Comenzi");
   const Qt::Alignment centru = Qt::AlignHCenter | Qt::AlignVCenter;
   DBGrid3->SetColumns({
       {.field = "DATA", .title = "DATA", .alignment = centru, .centredTitle = true, .width = 110},
@@ -280,6 +284,7 @@ QWidget* TForm7::PanouDetaliiComanda() {
   auto* l = new QVBoxLayout(panou);
   DBGrid2 = new DbGrid(panou);
   DBGrid2->setObjectName("DBGrid2");
+  DBGrid2->setAccessibleName("Detalii comanda");
   const Qt::Alignment centru = Qt::AlignHCenter | Qt::AlignVCenter;
   DBGrid2->SetColumns({
       {.field = "LUCRARE", .title = "LUCRARE", .bold = true, .width = 170},

@@ -43,6 +43,9 @@ QGridLayout* EntryRows(QWidget* dialog, const std::vector<EntryRow>& rows) {
     QFont bold = eticheta->font();
     bold.setBold(true);
     eticheta->setFont(bold);
+    // The caption names its field for the accessibility interface; a caption
+    // beside a figure shown in a label is only text.
+    if (!qobject_cast<QLabel*>(r.field)) eticheta->setBuddy(r.field);
     const bool inalt = qobject_cast<QPlainTextEdit*>(r.field) != nullptr;
     grila->addWidget(eticheta, rand, 0, inalt ? Qt::AlignTop : Qt::Alignment());
     grila->addWidget(r.field, rand++, 1);

@@ -24,7 +24,7 @@ struct EntryRow {
   QWidget* field;
 };
 // One row per field, its bold caption on the left (at the top for a field
-// taller than a line).
+// taller than a line) and linked to the field, which it names.
 QGridLayout* EntryRows(QWidget* dialog, const std::vector<EntryRow>& rows);
 // The two buttons under the fields; Tab goes through `fields` in order and
 // then the buttons.

@@ -89,6 +89,7 @@ void TForm8::BuildLayout() {
 
   SMDBGrid1 = new DbGrid(this);
   SMDBGrid1->setObjectName("SMDBGrid1");
+  SMDBGrid1->setAccessibleName("Produse in lucru");
   const Qt::Alignment centru = Qt::AlignHCenter | Qt::AlignVCenter;
   auto coloana = [&](const char* camp, const char* titlu, int latime) {
     return QueryModel::Column{.field = camp,

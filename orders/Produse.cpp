@@ -132,6 +132,8 @@ void TForm41::BuildLayout() {
     e->setFont(bold);
     grila->addWidget(e, rand, 0);
     if (camp != nullptr) grila->addWidget(camp, rand, 1);
+    // The caption names an entry field; beside a figure it is only text.
+    if (camp != nullptr && !qobject_cast<QLabel*>(camp)) e->setBuddy(camp);
     ++rand;
   }
   for (QLabel* l : {Label1, Label6}) {

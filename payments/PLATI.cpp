@@ -84,6 +84,7 @@ TForm42::TForm42(QWidget* parent) : QDialog(parent) {
   root->addWidget(titlu);
   DBGrid3 = new DbGrid(this);
   DBGrid3->setObjectName("DBGrid3");
+  DBGrid3->setAccessibleName("Plati efectuate");
   const Qt::Alignment centru = Qt::AlignHCenter | Qt::AlignVCenter;
   DBGrid3->SetColumns({
       {.field = "DATA", .title = "DATA", .alignment = centru, .centredTitle = true, .width = 110},

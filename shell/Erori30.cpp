@@ -79,6 +79,7 @@ TForm30::TForm30(QWidget* parent)
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName("Textul mesajului");
   Memo1->setFont(FontMesaj(11));  // 8 points at 96 dots per inch
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setGeometry(0, 0, kLatimeMemo, 89);

@@ -45,6 +45,7 @@ struct Ferestre {
   TForm9* form9 = nullptr;
   // One deleter per window, in creation order.
   std::vector<std::function<void()>> ordine;
+  std::vector<QWidget*> ferestre;  // in creation order
 };
 
 Ferestre& F() {
@@ -55,9 +56,11 @@ Ferestre& F() {
 template <class T>
 T* Creeaza(T*& slot) {
   slot = new T;
+  F().ferestre.push_back(slot);
   // The slot is cleared only after the destructor ran, so a window that is
   // going can still reach itself and the windows created before it.
   F().ordine.push_back([&slot] {
+    std::erase(F().ferestre, slot);
     delete slot;
     slot = nullptr;
   });
@@ -66,6 +69,7 @@ T* Creeaza(T*& slot) {
 
 }  // namespace
 
+std::vector<QWidget*> Ferestrele() { return F().ferestre; }
 TForm1* Form1() { return F().form1; }
 TForm3* Form3() { return F().form3; }
 TForm4* Form4() { return F().form4; }

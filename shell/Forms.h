@@ -3,6 +3,9 @@
 // these accessors and call each other's operations directly.
 #pragma once
 
+#include <vector>
+
+class QWidget;
 class TForm1;
 class TForm3;
 class TForm4;
@@ -40,6 +43,9 @@ TForm42* Form42();          // payments
 TForm43* Form43();          // receipt entry
 TForm8* Form8();            // work in progress
 TForm9* Form9();            // reports
+
+// The windows that exist, in creation order (none before CreeazaFerestrele).
+std::vector<QWidget*> Ferestrele();
 
 // Creates the windows in their fixed order (a QApplication must exist).
 // Calling it again while they exist does nothing.

@@ -82,6 +82,7 @@ void TForm6::BuildLayout() {
   eticheta->setObjectName("Label2");
   Edit1 = new QLineEdit(cautare);
   Edit1->setObjectName("Edit1");
+  eticheta->setBuddy(Edit1);
   MakeUpperCase(Edit1);
   cautareLayout->addWidget(eticheta);
   cautareLayout->addWidget(Edit1);
@@ -113,6 +114,7 @@ void TForm6::BuildLayout() {
 
   SMDBGrid1 = new DbGrid(this);
   SMDBGrid1->setObjectName("SMDBGrid1");
+  SMDBGrid1->setAccessibleName("Produsele din magazie");
   const Qt::Alignment centru = Qt::AlignHCenter | Qt::AlignVCenter;
   SMDBGrid1->SetColumns({
       {.field = "DATAIN",

@@ -95,6 +95,7 @@ void TForm38::BuildLayout() {
       eticheta = new QLabel(r.eticheta, this);
       eticheta->setObjectName(r.nume);
     }
+    eticheta->setBuddy(r.camp);
     QFont bold = eticheta->font();
     bold.setBold(true);
     eticheta->setFont(bold);
