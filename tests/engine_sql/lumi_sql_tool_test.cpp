@@ -106,8 +106,9 @@ TEST(LumiSqlTool, FailsOnATransactionLeftOpen) {
 TEST(LumiSqlTool, RefusesWhatCannotBeComputedOrStored) {
   using namespace std::string_literals;
   const std::string table =
-      "CREATE TABLE \"A.dbf\" (K DECIMAL(4,0), T CHAR(10));\n"
-      "INSERT INTO \"A.dbf\" VALUES (1, 'a');\nINSERT INTO \"A.dbf\" VALUES (2, 'b');\n";
+      "CREATE TABLE \"A.dbf\" (K DECIMAL(4,0), T CHAR(10), D DATE);\n"
+      "INSERT INTO \"A.dbf\" VALUES (1, 'a', '2026-03-05');\n"
+      "INSERT INTO \"A.dbf\" VALUES (2, 'b', '2026-03-06');\n";
   struct Case {
     std::string statement, message;
   } cases[] = {
@@ -117,6 +118,7 @@ TEST(LumiSqlTool, RefusesWhatCannotBeComputedOrStored) {
        "Number out of range: 1e+308 * 10 is too large"},
       {"SELECT SUM(1e308 + K) AS S FROM \"A.dbf\"",
        "Number out of range: the SUM of these rows is too large"},
+      {"SELECT D + 1e300 AS X FROM \"A.dbf\"", "Date out of range: 2026-03-05 + 1e+300"},
       {"SELECT K FROM \"A.dbf\" WHERE K < 1e999",
        "Number out of range: 1e999 at line 1, column 33"},
       {"INSERT INTO \"A.dbf\" VALUES (3, 'x\0y')"s,
