@@ -18,7 +18,8 @@ struct Progress {
 
 struct SolveOptions {
   double timeLimitSeconds = 20;  // must be positive; the solver returns by then
-  std::uint64_t seed = 1;        // the same seed and time give the same search
+  std::uint64_t seed = 1;        // draws one of the guides the search tries; the same
+                                 // seed gives the same search, which goes as far as the time allows
   // Set (from any thread) to stop at once with the best layout so far.
   const std::atomic<bool>* stop = nullptr;
   // Called on the solving thread with each better layout, and about every
